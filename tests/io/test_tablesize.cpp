@@ -111,9 +111,13 @@ TEST(TableExtent, OnlyValuesReachAndMayPassTheLimits) {
   far_erasures.erase(limits::kMaxRows + 5LL, 0);
   far_erasures.erase(0, 1'000'000'000'000LL);
   far_erasures.erase(limits::kMaxRows - 1, limits::kMaxCols - 1);
+  // Past int's range: narrowed to the grid's indexes, each would be (0, 0).
+  far_erasures.erase(1LL << 32, 0);
+  far_erasures.erase(0, 1LL << 32);
   const Table t = far_erasures.finish();
   EXPECT_EQ(t.height, 1);
   EXPECT_EQ(t.width, 1);
+  EXPECT_EQ(t.at(0, 0), QStringLiteral("a"));
 
   // The last value taken away again: the extent shrinks back to the others.
   TableBuilder dropped;
