@@ -1,6 +1,7 @@
 // The table builder, which every reader fills: its in-order path against the
-// sorting one over generated sequences of values and erasures, and the extent
-// it gives (the values' own, whatever places held none).
+// sorting one over generated sequences of values and erasures, the cells it
+// counts as filled, and the extent it gives (the values' own, whatever places
+// held none).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,10 @@ struct Model {
     for (const auto& [place, text] : cells) w = std::max(w, place.second + 1);
     return w;
   }
+  qint64 filled() const {
+    return std::count_if(cells.begin(), cells.end(),
+                         [](const auto& cell) { return !trelvo::io::is_empty_cell_text(cell.second); });
+  }
 };
 
 std::vector<Step> generated(std::mt19937& random, bool in_order) {
@@ -49,8 +54,10 @@ std::vector<Step> generated(std::mt19937& random, bool in_order) {
     s.row = coordinate(random);
     s.col = coordinate(random);
     s.erase = kind(random) == 0;
-    // Empty texts are values too (a CSV field of nothing holds its place).
-    s.text = kind(random) == 1 ? QString() : QString::number(s.row * 10 + s.col);
+    // Empty texts and a lone blank are values too (a CSV field of nothing
+    // holds its place), though neither fills its cell.
+    const int text = kind(random);
+    s.text = text == 1 ? QString() : text == 2 ? QStringLiteral(" ") : QString::number(s.row * 10 + s.col);
   }
   if (in_order) {
     std::stable_sort(steps.begin(), steps.end(),
@@ -67,11 +74,19 @@ TEST_P(Generated, TableIsTheLastValueAtEachPlaceWithinTheValuesExtent) {
     const std::vector<Step> steps = generated(random, GetParam());
     TableBuilder builder;
     Model model;
+    qint64 filled_put = 0;  // non-empty values put, replaced or not
     for (const Step& s : steps) {
       if (s.erase) builder.erase(s.row, s.col);
       else builder.put(s.row, s.col, s.text);
+      if (!s.erase && !trelvo::io::is_empty_cell_text(s.text)) ++filled_put;
       model.apply(s);
     }
+    // The filled count, measured against the load's limit: at least the
+    // table's non-empty cells, and exactly those when the values came in
+    // order; never an empty text or a lone blank.
+    if (GetParam()) ASSERT_EQ(builder.filled(), model.filled()) << "round " << round;
+    ASSERT_GE(builder.filled(), model.filled()) << "round " << round;
+    ASSERT_LE(builder.filled(), filled_put) << "round " << round;
     const Table t = builder.finish();
     ASSERT_EQ(t.height, model.height()) << "round " << round;
     ASSERT_EQ(t.width, model.width()) << "round " << round;
@@ -96,9 +111,13 @@ TEST(TableExtent, OnlyValuesReachAndMayPassTheLimits) {
   far_erasures.erase(limits::kMaxRows + 5LL, 0);
   far_erasures.erase(0, 1'000'000'000'000LL);
   far_erasures.erase(limits::kMaxRows - 1, limits::kMaxCols - 1);
+  // Past int's range: narrowed to the grid's indexes, each would be (0, 0).
+  far_erasures.erase(1LL << 32, 0);
+  far_erasures.erase(0, 1LL << 32);
   const Table t = far_erasures.finish();
   EXPECT_EQ(t.height, 1);
   EXPECT_EQ(t.width, 1);
+  EXPECT_EQ(t.at(0, 0), QStringLiteral("a"));
 
   // The last value taken away again: the extent shrinks back to the others.
   TableBuilder dropped;

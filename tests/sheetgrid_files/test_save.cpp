@@ -246,12 +246,15 @@ class GridSaveTest : public QObject {
   // existing file of that name as it was.
   void failures_data() {
     QTest::addColumn<Saver>("saver");
-    QTest::addColumn<QString>("where");  // "missing folder", "file as folder", or "" (the temp folder)
+    // "missing folder", "file as folder", "file with /" (an existing file's
+    // name ending in "/"), or "" (the temp folder)
+    QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("problem");
     for (Saver saver : {Saver::Csv, Saver::Xlsx, Saver::Xls}) {
       const QString s = suffix(saver).mid(1);
       QTest::addRow("%s: folder missing", qPrintable(s)) << saver << "missing folder" << "";
       QTest::addRow("%s: folder is a file", qPrintable(s)) << saver << "file as folder" << "";
+      QTest::addRow("%s: a file's name ending in /", qPrintable(s)) << saver << "file with /" << "";
     }
     QTest::addRow("csv: unpaired surrogate") << Saver::Csv << "" << "surrogate";
     QTest::addRow("xlsx: unpaired surrogate") << Saver::Xlsx << "" << "surrogate";
@@ -284,6 +287,10 @@ class GridSaveTest : public QObject {
       const QString file = dir_.filePath(QStringLiteral("plain%1").arg(++n_));
       QVERIFY(trelvo::test::writeBytes(file, "x"));
       path = file + QStringLiteral("/x") + suffix(saver);
+    } else if (where == QStringLiteral("file with /")) {
+      path = target(saver);
+      QVERIFY(trelvo::test::writeBytes(path, "old content"));
+      path += QLatin1Char('/');
     } else {
       path = target(saver);
       QVERIFY(trelvo::test::writeBytes(path, "old content"));
@@ -300,7 +307,12 @@ class GridSaveTest : public QObject {
     QCOMPARE(modals.icons.value(0), QMessageBox::Critical);
     QVERIFY(log.anyStartsWith(QStringLiteral("Error saving file: ")));
     QVERIFY(!log.anyStartsWith(QStringLiteral("Saved file: ")));
-    if (where.isEmpty()) {
+    if (where == QStringLiteral("file with /")) {
+      // Refused as opening the name is: the file is no folder.
+      QVERIFY2(modals.boxes[0].contains(QStringLiteral("[Errno 20] Not a directory")), qPrintable(modals.boxes[0]));
+      path.chop(1);
+    }
+    if (where.isEmpty() || where == QStringLiteral("file with /")) {
       QCOMPARE(trelvo::test::readBytes(path), QByteArray("old content"));
       // No temporary file is left behind either.
       QCOMPARE(QDir(QFileInfo(path).path()).entryList({QStringLiteral(".trelvo-*.tmp")}, QDir::Files | QDir::Hidden),
