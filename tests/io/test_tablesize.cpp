@@ -35,6 +35,11 @@ struct Model {
     else cells[{s.row, s.col}] = s.text;
   }
   int height() const { return cells.empty() ? 0 : cells.rbegin()->first.first + 1; }
+  // The non-empty values (the texts "" and " " are not filled).
+  qint64 filled() const {
+    return std::count_if(cells.begin(), cells.end(),
+                         [](const auto& c) { return !c.second.isEmpty() && c.second != QStringLiteral(" "); });
+  }
   int width() const {
     int w = 0;
     for (const auto& [place, text] : cells) w = std::max(w, place.second + 1);
@@ -50,7 +55,7 @@ std::vector<Step> generated(std::mt19937& random, bool in_order) {
     s.col = coordinate(random);
     s.erase = kind(random) == 0;
     // Empty texts are values too (a CSV field of nothing holds its place).
-    s.text = kind(random) == 1 ? QString() : QString::number(s.row * 10 + s.col);
+    s.text = kind(random) == 1 ? QString() : kind(random) == 1 ? QStringLiteral(" ") : QString::number(s.row * 10 + s.col);
   }
   if (in_order) {
     std::stable_sort(steps.begin(), steps.end(),
@@ -71,6 +76,9 @@ TEST_P(Generated, TableIsTheLastValueAtEachPlaceWithinTheValuesExtent) {
       if (s.erase) builder.erase(s.row, s.col);
       else builder.put(s.row, s.col, s.text);
       model.apply(s);
+      // What the reader's budget is paid from: the values the table holds
+      // now, each place once.
+      ASSERT_EQ(builder.filled(), model.filled()) << "round " << round;
     }
     const Table t = builder.finish();
     ASSERT_EQ(t.height, model.height()) << "round " << round;
@@ -115,6 +123,30 @@ TEST(TableExtent, OnlyValuesReachAndMayPassTheLimits) {
   TableBuilder places;
   places.put(0, limits::kMaxCols - 1, QString());
   EXPECT_THROW(places.put(limits::kMaxCells / limits::kMaxCols, 0, QString()), IoError);
+}
+
+// The builder keeps one entry for each place that holds a value: erasures
+// of places that hold none, before the last value or after it, cost nothing
+// (past the grid's cells they would otherwise be refused as too many), and
+// values coming back to their places count once.
+TEST(TableBuilderCost, ErasuresOfEmptyPlacesAndRepeatedPlacesKeepNothing) {
+  TableBuilder erasures;
+  erasures.put(0, 2, QStringLiteral("c"));
+  for (qint64 i = 0; i <= limits::kMaxCells; ++i) erasures.erase(0, i % 2);
+  const Table e = erasures.finish();
+  EXPECT_EQ(e.height, 1);
+  EXPECT_EQ(e.width, 3);
+  EXPECT_EQ(e.cells.size(), 1u);
+
+  TableBuilder by_turns;
+  for (qint64 i = 0; i <= limits::kMaxFilledCells; ++i) {
+    by_turns.put(0, i % 2, QString::number(i));
+    ASSERT_EQ(by_turns.filled(), std::min<qint64>(i + 1, 2)) << i;
+  }
+  const Table t = by_turns.finish();
+  ASSERT_EQ(t.cells.size(), 2u);
+  EXPECT_EQ(t.at(0, 0), QString::number(limits::kMaxFilledCells));
+  EXPECT_EQ(t.at(0, 1), QString::number(limits::kMaxFilledCells - 1));
 }
 
 }  // namespace
