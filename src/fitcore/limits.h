@@ -139,6 +139,9 @@ inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
 //   character references padded with zeros) parse at about 16 ns a byte,
 //   so a file of 1 MB may make the parser read 3 M elements or 144 MB, at
 //   most about two seconds;
+// - with the text of the values the table holds: as many bytes as it has
+//   UTF-16 units (within kMaxTextUnits), so that a long text repeated in
+//   many cells, which compresses to little, pays for itself;
 // - a fixed base, shared by every part of the load, for small files.
 inline constexpr std::int64_t kXmlBaseElements = 1'000'000;
 inline constexpr std::int64_t kXmlBaseBytes = 16LL * 1024 * 1024;

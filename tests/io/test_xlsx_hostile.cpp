@@ -613,13 +613,13 @@ const BudgetCase kBudgetCases[] = {
      },
      nullptr},
     {"SheetFillerWithinTheBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {99'000, 230}}); }, nullptr},
-    // The shared string and A1 pay for eight elements and 1,024 characters.
+    // The shared string and A1 pay for eight elements and 1,024 bytes, and A1's text "s" for one more.
     {"StringsAndSheetOverTheElementBaseTogether",
      [] { return padded_workbook({{}, {}, {}, {}, {55'000, 0}, {50'000, 0}}); },
      "The workbook holds more than 100008 elements (2 values read, "},
     {"StringsAndSheetOverTheCharacterBaseTogether",
      [] { return padded_workbook({{}, {}, {}, {}, {0, 400}, {0, 300}}); },
-     "The workbook holds more than 641024 bytes of XML (2 values read, "},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"DescriptionFillerCountsTowardsTheBase",
      [] {
        const Filler f{9'900, 0};
@@ -641,31 +641,31 @@ const BudgetCase kBudgetCases[] = {
      "The workbook holds more than 100008 elements (2 values read, "},
     {"SharedStringsNoCellReadsBuyNothing",
      [] { return padded_workbook({{}, {}, {}, {}, {1'000, 0, "<si><t>x</t></si>"}, {0, 700}}); },
-     "The workbook holds more than 641024 bytes of XML (2 values read, "},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"SharedStringReadByManyCellsPaysOnce",
      [] {
        const QByteArray cells = QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(1'000);
        return padded_workbook({{}, {}, {}, {}, {}, {0, 1'200}}, kOneSharedCell + cells);
      },
-     "more than 1153024 bytes of XML (1002 values read, "},
+     "more than 1154025 bytes of XML (1002 values read, "},
     // Every byte fed to the parser is charged, whatever the tokens report:
     // attribute values whether the reader uses them or not, namespace names,
     // long names and short ones, short attribute text.
     {"AttributeTextCharged",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, long_element(1'000)}}); },
-     "The workbook holds more than 641024 bytes of XML (2 values read, "},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"LongNamesCharged",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, long_element(1'032, true)}}); },
-     "The workbook holds more than 641024 bytes of XML (2 values read, "},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"LongAttributeNamesCharged",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, "<a " + QByteArray(1'000, 'n') + "=\"\"/>"}}); },
-     "The workbook holds more than 641024 bytes of XML (2 values read, "},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"NamespaceNamesCharged",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, "<a xmlns:p=\"" + QByteArray(1'000, 'u') + "\"/>"}}); },
-     "The workbook holds more than 641024 bytes of XML (2 values read, "},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"ShortAttributeTextCharged",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {20'000, 0, "<a b=\"" + QByteArray(32, 'x') + "\"/>"}}); },
-     "The workbook holds more than 641024 bytes of XML (2 values read, "},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"ShortNamesWithinTheBase",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {17'000, 0, long_element(32, true)}}); },
      nullptr},
@@ -684,7 +684,15 @@ const BudgetCase kBudgetCases[] = {
        const QByteArray cells = QByteArray("<row><c t=\"s\"><v>1</v></c></row>").repeated(1'000);
        return padded_workbook({{}, {}, {}, {}, {1, 0, "<si/>"}, {0, 700}}, kOneSharedCell + cells);
      },
-     "The workbook holds more than 641024 bytes of XML (2 values read, "},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
+    // The text the table holds pays for its bytes: 500 cells of 2,000
+    // characters pass what their values' shares alone pay for.
+    {"LongTextsPayForTheirBytes",
+     [] {
+       const QByteArray cell = "<row><c t=\"inlineStr\"><is><t>" + QByteArray(2'000, 'x') + "</t></is></c></row>";
+       return padded_workbook({}, kOneSharedCell + cell.repeated(500));
+     },
+     nullptr},
     {"EmptyTextsPayNothing",
      [] {
        const QByteArray empty = QByteArray("<c t=\"inlineStr\"><is><t></t></is></c>").repeated(10);

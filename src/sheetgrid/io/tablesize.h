@@ -41,6 +41,8 @@ class TableBuilder {
   void erase(qint64 row, qint64 col);
   // The non-empty values the table holds so far.
   qint64 filled() const { return filled_; }
+  // The UTF-16 units of their texts.
+  qint64 text_units() const { return units_; }
   // The table of the values put, in row-major order, one per place (the
   // last one put there), as high and as wide as its values reach. The
   // builder is left empty.

@@ -463,7 +463,8 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
   XmlBudget sheet_budget = budget;
   XmlPart xml(member_source(*zip, sheet.part, sheet_budget), sheet.part, sheet_budget, XmlBudget::Part::Values);
   TableBuilder cells;
-  qint64 paid = 0;  // the sheet's values the budget was told of
+  qint64 paid = 0;       // the sheet's values the budget was told of
+  qint64 paid_text = 0;  // and the UTF-16 units of their texts
   // The shared strings whose share this read has paid: each once, with the
   // first cell that reads it and adds a value to the table, so that strings
   // no cell reads (or only empty ones) buy nothing.
@@ -533,6 +534,12 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
           }
           sheet_budget.add_values(earned);
           paid = cells.filled();
+        }
+        // And the text the table holds pays for its own bytes, however well
+        // it compresses (a long text repeated in many cells).
+        if (cells.text_units() > paid_text) {
+          sheet_budget.add_text(cells.text_units() - paid_text);
+          paid_text = cells.text_units();
         }
       } else {
         cells.erase(row - 1, col - 1);

@@ -25,7 +25,7 @@ struct XmlAllowance {
 // Counts the elements and the bytes of XML fed to the parser for every part
 // one load reads. The load may hold the base of elements and bytes, plus a
 // share for each value it has read so far and for each compressed byte it
-// has inflated so far. The parts that only describe the sheet may, together,
+// has inflated so far, plus as many bytes as the values' texts hold. The parts that only describe the sheet may, together,
 // hold no more elements and characters passed over (blanks between tags,
 // comments, processing instructions, text the reader does not read) than
 // their own caps. A copy goes on from where the original stood.
@@ -41,6 +41,9 @@ class XmlBudget {
   // `count` more compressed bytes inflated (or stored bytes read) for the
   // parts of the load.
   void add_compressed(qint64 count) { compressed_ += count; }
+  // `units` more UTF-16 units of text the table holds: as many more bytes
+  // of XML (the table's own limit on its text bounds them).
+  void add_text(qint64 units) { text_ += units; }
 
   // One more start element in a part of kind `part`: the text of the
   // refusal once the load passes its allowance, nothing while within it.
@@ -60,7 +63,7 @@ class XmlBudget {
   std::optional<QString> fed(qint64 bytes) {
     bytes_ += bytes;
     const qint64 cap =
-        allowed(allowance_.base_bytes, allowance_.bytes_per_value, allowance_.bytes_per_compressed_byte);
+        allowed(allowance_.base_bytes, allowance_.bytes_per_value, allowance_.bytes_per_compressed_byte) + text_;
     if (bytes_ > cap) return load_refusal("bytes of XML", cap);
     return std::nullopt;
   }
@@ -85,6 +88,7 @@ class XmlBudget {
   XmlAllowance allowance_;
   qint64 values_ = 0;
   qint64 compressed_ = 0;
+  qint64 text_ = 0;
   qint64 elements_ = 0;
   qint64 bytes_ = 0;
   qint64 description_elements_ = 0;
