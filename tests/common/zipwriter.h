@@ -97,7 +97,8 @@ inline PackedMember deflated_runs(const QByteArray& name, const std::vector<Run>
 
 // A zip archive of the members in order, with a central directory; CRCs and
 // sizes are right. `packed` members (deflated already) follow the others.
-inline QByteArray zip_archive(const std::vector<ZipMember>& members, const std::vector<PackedMember>& packed_members = {}) {
+inline QByteArray zip_archive(const std::vector<ZipMember>& members,
+                              const std::vector<PackedMember>& packed_members = {}) {
   using zipdetail::put16;
   using zipdetail::put32;
   std::vector<PackedMember> all;

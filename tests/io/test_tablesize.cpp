@@ -55,7 +55,9 @@ std::vector<Step> generated(std::mt19937& random, bool in_order) {
     s.col = coordinate(random);
     s.erase = kind(random) == 0;
     // Empty texts are values too (a CSV field of nothing holds its place).
-    s.text = kind(random) == 1 ? QString() : kind(random) == 1 ? QStringLiteral(" ") : QString::number(s.row * 10 + s.col);
+    s.text = kind(random) == 1   ? QString()
+             : kind(random) == 1 ? QStringLiteral(" ")
+                                 : QString::number(s.row * 10 + s.col);
   }
   if (in_order) {
     std::stable_sort(steps.begin(), steps.end(),

@@ -76,7 +76,8 @@ QByteArray deflated_workbook(const std::vector<Run>& runs, const QByteArray& par
        "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"}};
   if (part != "xl/workbook.xml") members.push_back({"xl/workbook.xml", kWorkbookHead + "</workbook>"});
   if (part != "xl/worksheets/sheet1.xml") {
-    members.push_back({"xl/worksheets/sheet1.xml", kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetTail});
+    members.push_back(
+        {"xl/worksheets/sheet1.xml", kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetTail});
   }
   return trelvo::test::zip_archive(members, {trelvo::test::deflated_runs(part, runs)});
 }

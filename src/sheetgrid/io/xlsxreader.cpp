@@ -553,8 +553,8 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
 }
 
 XlsxReader::XlsxReader(const QString& path, qint64 max_decompressed, const XmlAllowance& allowance)
-    : XlsxReader(read_whole_file(path, std::min<qint64>(max_decompressed, limits::kMaxDecompressedBytes)), max_decompressed,
-                 allowance) {}
+    : XlsxReader(read_whole_file(path, std::min<qint64>(max_decompressed, limits::kMaxDecompressedBytes)),
+                 max_decompressed, allowance) {}
 
 XlsxReader::XlsxReader(const QByteArray& data, qint64 max_decompressed, const XmlAllowance& allowance)
     : d_(std::make_unique<Impl>(allowance)) {

@@ -25,10 +25,10 @@ struct XmlAllowance {
 // Counts the elements and the bytes of XML fed to the parser for every part
 // one load reads. The load may hold the base of elements and bytes, plus a
 // share for each value it has read so far and for each compressed byte it
-// has inflated so far, plus as many bytes as the values' texts hold. The parts that only describe the sheet may, together,
-// hold no more elements and characters passed over (blanks between tags,
-// comments, processing instructions, text the reader does not read) than
-// their own caps. A copy goes on from where the original stood.
+// has inflated so far, plus as many bytes as the values' texts hold. The
+// parts that only describe the sheet may, together, hold no more elements
+// and characters passed over (blanks between tags, comments, processing
+// instructions, text the reader does not read) than their own caps. A copy goes on from where the original stood.
 class XmlBudget {
  public:
   enum class Part { Description, Values };
