@@ -6,6 +6,12 @@ second (the members' inflated size over the time). Goals: every peak below 256 M
 under 1 MB loaded or refused within 3 s, and the valid sheets read at
 50 MB/s or more.
 
+Then workbooks whose rows are coloured, as LibreOffice and Gnumeric write
+them (value-less formatted cells to the last column on every coloured row,
+deflated at zlib's level 6): each must load at its values' size, and the
+load is timed against inflating the same sheet part with zlib alone. Goal:
+the load within 10 times the inflation.
+
 TRELVO_BENCH_TIMEOUT (seconds, default 300) stops a child that runs longer;
 TRELVO_BENCH_ONLY=<text> runs only the files whose name holds the text."""
 import base64
@@ -18,6 +24,7 @@ import tempfile
 import threading
 import time
 import zipfile
+import zlib
 
 BUILD = os.environ.get("TRELVO_BUILD_DIR") or os.path.dirname(os.environ.get("PYTHONPATH", "build/python").split(":")[0])
 TOOL = os.environ.get("TRELVO_IOTOOL") or os.path.join(BUILD or "build", "bin", "trelvo-iotool")
@@ -227,6 +234,62 @@ def long_attributes_sheet(elements, length):
     yield SHEET_TAIL
 
 
+def in_tag_blanks(count, length, at_equals=False, end_tags=False):
+    """`count` elements the reader does not know, each with `length` blanks
+    inside its start tag, around the "=" of an attribute, or before the ">"
+    of its end tag."""
+    blanks = " " * length
+    if end_tags:
+        piece = f"<a></a{blanks}>"
+    elif at_equals:
+        half = " " * (length // 2)
+        piece = f'<a b{half}={half}"1"/>'
+    else:
+        piece = f"<a{blanks}/>"
+    for _ in range(count):
+        yield piece
+
+
+def sheet_with(pieces):
+    yield SHEET_HEAD + '<row r="1"><c r="A1"><v>1</v></c></row>'
+    yield from pieces
+    yield SHEET_TAIL
+
+
+def styles_with(pieces):
+    yield f'<styleSheet xmlns="{MAIN}">'
+    yield from pieces
+    yield '<cellXfs><xf numFmtId="0"/></cellXfs></styleSheet>'
+
+
+def workbook_with(pieces):
+    at = WORKBOOK.index("</workbook>")
+    yield WORKBOOK[:at]
+    yield from pieces
+    yield WORKBOOK[at:]
+
+
+def padded_references(count, zeros, in_attribute):
+    """`count` character references to "A", each padded with `zeros` zeros, as
+    the text of cells or in an attribute of unknown elements."""
+    ref = "&#" + "0" * zeros + "65;"
+    for _ in range(count):
+        yield f'<a b="{ref}"/>' if in_attribute else f'<row><c t="str"><v>{ref}</v></c></row>'
+
+
+def alternating_cells(cells, with_values, blanks):
+    """One row whose `cells` cells stand at A1 and B1 by turns, holding a value
+    each or none (after a value in C1), then `blanks` blanks."""
+    yield SHEET_HEAD + '<row r="1">'
+    if not with_values:
+        yield '<c r="C1"><v>1</v></c>'
+    pair = ('<c r="A1"><v>1</v></c><c r="B1"><v>2</v></c>' if with_values else '<c r="A1"/><c r="B1"/>')
+    yield from repeat(pair, cells // 2)
+    yield '</row>'
+    yield from repeat(" ", blanks)
+    yield SHEET_TAIL
+
+
 CASES = [
     ("bracket format, 1,000,000 '['", lambda p: write_workbook(p, {"xl/styles.xml": styles("[" * 1_000_000, 1)})),
     ("bracket format on 2,000 styles", lambda p: write_workbook(p, {"xl/styles.xml": styles("[" * 4_000, 2_000)})),
@@ -264,9 +327,140 @@ CASES = [
     ("100,000 number formats of 4,096",
      lambda p: write_workbook(p, {"xl/styles.xml": number_formats(100_000, 4_096)})),
     ("2,000,001 filled cells", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": cells_sheet(2_000_001)})),
+    ("500 start tags, 1 MiB blanks inside",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(in_tag_blanks(500, MiB - 64))})),
+    ("500 tags, 1 MiB blanks around '='",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(in_tag_blanks(500, MiB - 64, True))})),
+    ("the same in the styles",
+     lambda p: write_workbook(p, {"xl/styles.xml": styles_with(in_tag_blanks(500, MiB - 64))})),
+    ("the same in the workbook",
+     lambda p: write_workbook(p, {"xl/workbook.xml": workbook_with(in_tag_blanks(500, MiB - 64))})),
+    ("500 end tags, 1 MiB blanks before '>'",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(in_tag_blanks(500, MiB - 64, end_tags=True))})),
+    ("130 references of 1 MiB zeros, text",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(padded_references(130, MiB, False))})),
+    ("250 references of 2 MiB zeros, text",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(padded_references(250, 2 * MiB - 64, False))})),
+    ("500 references of 1 MiB zeros, attribute",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(padded_references(500, MiB - 64, True))})),
+    ("2.1 M values at A1/B1, 400 MiB blanks",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": alternating_cells(2_100_000, True, 400 * MiB)})),
+    ("C1, then 5.2 M empty cells at A1/B1",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": alternating_cells(5_200_000, False, 0)})),
     ("valid: 500,000 rows x 4", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": valid_sheet(500_000),
                                                              "xl/sharedStrings.xml": f'<sst xmlns="{MAIN}"><si><t>x</t></si></sst>'})),
 ]
+
+
+def column_letters(col):
+    """Letters of the 0-based column `col`."""
+    out = ""
+    col += 1
+    while col:
+        col, rest = divmod(col - 1, 26)
+        out = chr(65 + rest) + out
+    return out
+
+
+def libreoffice_coloured(rows, banded=False):
+    """x,y data in `rows` rows, every row (or every other, `banded`) coloured:
+    1,024 value-less cells to column AMJ, LibreOffice's row attributes, no
+    indentation."""
+    yield SHEET_HEAD
+    empty = "".join(f'<c r="{column_letters(c)}#" s="1"/>' for c in range(2, 1024))
+    head = ('<row r="#" customFormat="false" ht="12.8" hidden="false" customHeight="false" outlineLevel="0" '
+            'collapsed="false">')
+    block = []
+    for r in range(1, rows + 1):
+        coloured = not banded or r % 2 == 1
+        s = "1" if coloured else "0"
+        n = str(r)
+        block.append(head.replace("#", n) + f'<c r="A{n}" s="{s}" t="n"><v>{n}</v></c><c r="B{n}" s="{s}" t="n">'
+                     f'<v>{r * 2.5:g}</v></c>' + (empty.replace("#", n) if coloured else "") + "</row>")
+        if len(block) == 256:
+            yield "".join(block)
+            block = []
+    yield "".join(block) + SHEET_TAIL
+
+
+def gnumeric_coloured(rows, columns):
+    """x,y data in `rows` rows, rows 1 to `rows` + 1 coloured: Gnumeric's
+    indented value-less cells to column `columns`, one a line."""
+    yield SHEET_HEAD
+    empty = "".join(f'\n      <c r="{column_letters(c)}#" s="1"/>' for c in range(2, columns))
+    for r in range(1, rows + 2):
+        n = str(r)
+        if r <= rows:
+            values = (f'\n      <c r="A{n}" s="1">\n        <v>{n}</v>\n      </c>'
+                      f'\n      <c r="B{n}" s="1">\n        <v>{r * 2.5:g}</v>\n      </c>')
+        else:
+            values = f'\n      <c r="A{n}" s="1"/>\n      <c r="B{n}" s="1"/>'
+        yield f'\n    <row r="{n}" spans="1:{columns}">' + values + empty.replace("#", n) + "\n    </row>"
+    yield "\n  " + SHEET_TAIL
+
+
+COLOURED = [
+    ("LibreOffice: 65,535 coloured rows", 65_535, lambda: libreoffice_coloured(65_535)),
+    ("LibreOffice: 65,535 banded rows", 65_535, lambda: libreoffice_coloured(65_535, banded=True)),
+    ("LibreOffice: 11,000 coloured rows", 11_000, lambda: libreoffice_coloured(11_000)),
+    ("Gnumeric: 5,001 coloured rows to ALL", 5_000, lambda: gnumeric_coloured(5_000, 1_024)),
+]
+
+
+def write_coloured(path, pieces):
+    """A workbook whose sheet part is `pieces`, deflated at level 6."""
+    members = {"[Content_Types].xml": CONTENT_TYPES, "xl/workbook.xml": WORKBOOK,
+               "xl/_rels/workbook.xml.rels": WORKBOOK_RELS, "xl/sharedStrings.xml": f'<sst xmlns="{MAIN}"/>'}
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+        for name, content in members.items():
+            z.writestr(name, content)
+        with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=False) as f:
+            for piece in pieces:
+                f.write(piece.encode())
+
+
+def inflate_seconds(path):
+    """CPU seconds zlib alone takes to inflate the sheet part, in 64 KiB pieces
+    of output as the reader takes them."""
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo("xl/worksheets/sheet1.xml")
+    with open(path, "rb") as f:
+        f.seek(info.header_offset + 26)
+        skip = int.from_bytes(f.read(2), "little") + int.from_bytes(f.read(2), "little")
+        f.seek(info.header_offset + 30 + skip)
+        packed = f.read(info.compress_size)
+    start = time.process_time()
+    inflater = zlib.decompressobj(-15)
+    total = 0
+    for at in range(0, len(packed), 1 << 16):
+        left = packed[at:at + (1 << 16)]
+        while left:
+            total += len(inflater.decompress(left, 1 << 16))
+            left = inflater.unconsumed_tail
+    total += len(inflater.flush())
+    seconds = time.process_time() - start
+    assert total == info.file_size, (total, info.file_size)
+    return seconds, info.file_size / 1e6, info.compress_size / 1e6
+
+
+def coloured_rows(tmp):
+    slow = 0
+    print()
+    print(f"{'coloured rows (CPU seconds)':38}{'zip':>9}{'XML':>9}{'inflate [s]':>13}{'load [s]':>10}{'ratio':>7}{'peak [MB]':>11}  outcome")
+    for i, (name, rows, make) in enumerate(COLOURED):
+        if ONLY and ONLY not in name:
+            continue
+        path = os.path.join(tmp, f"coloured{i}.xlsx")
+        write_coloured(path, make())
+        inflate, xml_mb, zip_mb = inflate_seconds(path)
+        outcome, _, peak = run_child(path)
+        seconds = run_child.cpu
+        os.remove(path)
+        ok = outcome == f"loaded {rows} x 2"
+        slow += not ok or seconds > 10 * inflate
+        print(f"{name:38}{zip_mb:8.1f}M{xml_mb:8.0f}M{inflate:13.2f}{seconds:10.2f}{seconds / inflate:7.1f}{peak:11.1f}  "
+              f"{outcome}{'' if ok else ' (expected ' + str(rows) + ' x 2)'}", flush=True)
+    print(f"goal: each loads at its values' size within 10x inflating: {'met' if not slow else f'missed by {slow} file(s)'}")
 
 
 def inflated_mb(path):
@@ -275,7 +469,8 @@ def inflated_mb(path):
 
 
 def run_child(path):
-    """Runs the reader on `path`; returns (outcome, seconds, peak MB)."""
+    """Runs the reader on `path`; returns (outcome, seconds, peak MB); the
+    child's CPU seconds are left in run_child.cpu."""
     start = time.perf_counter()
     child = subprocess.Popen([TOOL, "count", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     timed_out = []
@@ -292,6 +487,7 @@ def run_child(path):
     timer.cancel()
     child.returncode = status
     seconds = time.perf_counter() - start
+    run_child.cpu = usage.ru_utime + usage.ru_stime
     peak_mb = usage.ru_maxrss / 1024
     if timed_out:
         outcome = f"stopped after {TIMEOUT:.0f} s"
@@ -327,6 +523,8 @@ def main():
             print(f"{name:38}{size / 1024:8.0f}K{seconds:10.2f}{peak:11.1f}{rate}  {outcome}", flush=True)
     print(f"goal: every peak below {GOAL_MB} MB: {'met' if not over else f'missed by {over} file(s)'}")
     print(f"goal: every file under 1 MB within 3 s: {'met' if not slow else f'missed by {slow} file(s)'}")
+    with tempfile.TemporaryDirectory() as tmp:
+        coloured_rows(tmp)
     return 0
 
 

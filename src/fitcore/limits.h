@@ -108,28 +108,54 @@ inline constexpr std::int64_t kMaxXmlTextRun = 2 * 1024 * 1024;
 inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
 
 // XML of one load (the parts read when a workbook is opened and the sheet
-// then read), all parts together: the elements it may hold and the
-// characters it may spend on what the reader passes over (blanks between
-// tags, comments, processing instructions, text it does not read, such as a
-// formula beside its stored result, and the text of attributes), so that
-// parsing costs in proportion to the values the load reads. Each value read
-// (a cell of the sheet that adds a value to the table, and the shared string
-// the first such cell reads) pays for kXmlElementsPerValue elements (a
-// formula cell alone in its row: row, cell, formula, value) and
-// kXmlPassedOverCharsPerValue characters (so that a sheet with a value in
-// every row of the grid may spend all its decompressed bytes on indentation
-// and formulas). A fixed base, shared by every part of the load, pays for
-// what holds no value: empty rows and cells, unknown elements, the parts
-// that describe the sheet.
-inline constexpr std::int64_t kXmlBaseElements = 5 * kMaxFilledCells;
-inline constexpr std::int64_t kXmlBasePassedOverChars = 32 * kMaxFilledCells;
+// then read), all parts together: the elements it may hold and the bytes of
+// XML it may inflate and parse (every byte the parser is fed: tags with the
+// blanks inside them, attribute text, blanks between tags, comments, text
+// the reader does not read and the values it does), so that parsing costs
+// in proportion to what the file really holds. The allowance grows three
+// ways:
+// - with each value read (a cell of the sheet that adds a value to the
+//   table, and the shared string the first such cell reads):
+//   kXmlElementsPerValue elements (a formula cell alone in its row: row,
+//   cell, formula, value) and kXmlBytesPerValue bytes (so that a sheet with
+//   a value in every row of the grid may spend 512 MiB on indentation and
+//   formulas);
+// - with each compressed byte inflated for the load (a stored member's
+//   bytes count as compressed ones): kXmlElementsPerCompressedByte elements
+//   and kXmlBytesPerCompressedByte bytes, as zip-bomb guards bound the
+//   inflate ratio. This pays for what real programs write without a value:
+//   formatted empty cells, indentation, the parts that describe the sheet.
+//   Measured on workbooks whose formatted rows are written as value-less
+//   cells, deflated at zlib's level 6 as the programs do: Gnumeric's
+//   indented <c r=".." s="0"/> to the last column of a coloured block of
+//   rows inflates 11.5 to 12.6 times, 0.41 to 0.45 elements a compressed
+//   byte; LibreOffice's 1,024 <c r=".." s="1"/> a formatted row (coloured
+//   blocks and banded rows alike) 9.0 times, 0.42 elements a byte; rows
+//   written without cells but with their format and height, 30 (Excel) to
+//   46 (LibreOffice) times, 0.36 elements a byte. The shares are about 11
+//   and 5 times the value-less cells' figures, and 2.8 and 5.5 times the
+//   empty rows'. They are no wider because a small file must not buy
+//   seconds: the crafted files costliest per byte (empty comments,
+//   character references padded with zeros) parse at about 16 ns a byte,
+//   so a file of 1 MB may make the parser read 3 M elements or 144 MB, at
+//   most about two seconds;
+// - with the text of the values the table holds: as many bytes as it has
+//   UTF-16 units (within kMaxTextUnits), so that a long text repeated in
+//   many cells, which compresses to little, pays for itself;
+// - a fixed base, shared by every part of the load, for small files.
+inline constexpr std::int64_t kXmlBaseElements = 1'000'000;
+inline constexpr std::int64_t kXmlBaseBytes = 16LL * 1024 * 1024;
 inline constexpr std::int64_t kXmlElementsPerValue = 4;
-inline constexpr std::int64_t kXmlPassedOverCharsPerValue = kMaxDecompressedBytes / kMaxRows;
+inline constexpr std::int64_t kXmlBytesPerValue = 512LL * 1024 * 1024 / kMaxRows;
+inline constexpr std::int64_t kXmlElementsPerCompressedByte = 2;
+inline constexpr std::int64_t kXmlBytesPerCompressedByte = 128;
 
-// Characters of an element, attribute or namespace prefix name that are not
-// charged as passed over: the names workbooks use are shorter; a longer
-// name pays for the rest, as attribute values do for all of theirs.
-inline constexpr std::int64_t kXmlFreeNameChars = 32;
+// Bytes a workbook's members may inflate to over one reader's life (the zip
+// format without its 64-bit extension keeps each member below 4 GiB): the
+// XML budget above bounds what a load inflates by what the file holds; this
+// is only the reader's outer bound. LibreOffice's 100,000 coloured rows
+// inflate to 2.2 GB.
+inline constexpr std::int64_t kMaxInflatedBytes = 4LL * 1024 * 1024 * 1024;
 
 // The parts that only describe the sheet (content types, workbook,
 // relationships, styles), together, within the base above: four elements

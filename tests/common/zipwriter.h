@@ -2,6 +2,7 @@
 // Builds small zip archives in memory for reader tests and fuzz targets.
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +15,21 @@ struct ZipMember {
   QByteArray name;
   QByteArray data;
   bool deflated = false;  // raw deflate (method 8), else stored (method 0)
+};
+
+// A stretch of a member's content: `piece` `count` times over.
+struct Run {
+  QByteArray piece;
+  std::int64_t count = 1;
+};
+
+// A member already deflated: its compressed body, the CRC-32 and the size
+// of what it inflates to.
+struct PackedMember {
+  QByteArray name;
+  QByteArray body;
+  std::uint32_t crc = 0;
+  std::uint32_t size = 0;
 };
 
 namespace zipdetail {
@@ -44,20 +60,69 @@ inline QByteArray raw_deflate(const QByteArray& data) {
 
 }  // namespace zipdetail
 
+// A member whose content is `runs` one after the other, deflated (zlib's
+// default level) as it is made, so that a member of hundreds of megabytes
+// never stands whole in memory. Its inflated size must stay below 4 GiB.
+inline PackedMember deflated_runs(const QByteArray& name, const std::vector<Run>& runs) {
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
+  PackedMember m{name, {}, static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0)), 0};
+  QByteArray out(1 << 16, '\0');
+  const auto pump = [&](const QByteArray& in, int flush) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(out.data());
+      zs.avail_out = static_cast<uInt>(out.size());
+      deflate(&zs, flush);
+      m.body.append(out.constData(), out.size() - static_cast<qsizetype>(zs.avail_out));
+    } while (zs.avail_out == 0 || zs.avail_in != 0);
+  };
+  for (const Run& run : runs) {
+    // Repeated pieces go in blocks of about a mebibyte.
+    const std::int64_t per_block = std::max<std::int64_t>(1, (1 << 20) / std::max<qsizetype>(1, run.piece.size()));
+    const QByteArray block = run.piece.repeated(static_cast<qsizetype>(std::min(per_block, run.count)));
+    for (std::int64_t left = run.count; left > 0; left -= per_block) {
+      const QByteArray in = left >= per_block ? block : run.piece.repeated(static_cast<qsizetype>(left));
+      m.crc = static_cast<std::uint32_t>(
+          crc32(m.crc, reinterpret_cast<const Bytef*>(in.constData()), static_cast<uInt>(in.size())));
+      m.size += static_cast<std::uint32_t>(in.size());
+      pump(in, Z_NO_FLUSH);
+    }
+  }
+  pump(QByteArray(), Z_FINISH);
+  deflateEnd(&zs);
+  return m;
+}
+
 // A zip archive of the members in order, with a central directory; CRCs and
-// sizes are right.
-inline QByteArray zip_archive(const std::vector<ZipMember>& members) {
+// sizes are right. `packed` members (deflated already) follow the others.
+inline QByteArray zip_archive(const std::vector<ZipMember>& members,
+                              const std::vector<PackedMember>& packed_members = {}) {
   using zipdetail::put16;
   using zipdetail::put32;
-  QByteArray out, directory;
+  std::vector<PackedMember> all;
+  std::vector<bool> deflated;
   for (const ZipMember& m : members) {
-    const QByteArray body = m.deflated ? zipdetail::raw_deflate(m.data) : m.data;
     const auto crc = static_cast<std::uint32_t>(crc32(
         crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(m.data.constData()), static_cast<uInt>(m.data.size())));
+    all.push_back({m.name, m.deflated ? zipdetail::raw_deflate(m.data) : m.data, crc,
+                   static_cast<std::uint32_t>(m.data.size())});
+    deflated.push_back(m.deflated);
+  }
+  for (const PackedMember& m : packed_members) {
+    all.push_back(m);
+    deflated.push_back(true);
+  }
+  QByteArray out, directory;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const PackedMember& m = all[i];
+    const QByteArray& body = m.body;
+    const std::uint32_t crc = m.crc;
     const auto offset = static_cast<std::uint32_t>(out.size());
     const auto packed = static_cast<std::uint32_t>(body.size());
-    const auto size = static_cast<std::uint32_t>(m.data.size());
-    const unsigned method = m.deflated ? 8 : 0;
+    const std::uint32_t size = m.size;
+    const unsigned method = deflated[i] ? 8 : 0;
     const auto name_size = static_cast<unsigned>(m.name.size());
     put32(out, 0x04034b50);
     put16(out, 20), put16(out, 0), put16(out, method), put16(out, 0), put16(out, 0);
@@ -73,7 +138,7 @@ inline QByteArray zip_archive(const std::vector<ZipMember>& members) {
     directory += m.name;
   }
   const auto directory_at = static_cast<std::uint32_t>(out.size());
-  const auto count = static_cast<unsigned>(members.size());
+  const auto count = static_cast<unsigned>(all.size());
   out += directory;
   put32(out, 0x06054b50);
   put16(out, 0), put16(out, 0), put16(out, count), put16(out, count);

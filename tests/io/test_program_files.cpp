@@ -104,14 +104,17 @@ TEST(ProgramWorkbooks, SecondSheetIsActive) {
 const QByteArray kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const QByteArray kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// With `value_shares` false the load has its base alone, one fixed total.
-trelvo::io::XmlAllowance scaled_allowance(bool value_shares = true) {
+// With `shares` false the load has its base alone, one fixed total.
+trelvo::io::XmlAllowance scaled_allowance(bool shares = true) {
   trelvo::io::XmlAllowance a;
   a.base_elements /= 100;
-  a.base_passed_over /= 100;
+  a.base_bytes /= 100;
   a.description_elements /= 100;
   a.description_passed_over /= 100;
-  if (!value_shares) a.elements_per_value = a.passed_over_per_value = 0;
+  if (!shares) {
+    a.elements_per_value = a.bytes_per_value = 0;
+    a.elements_per_compressed_byte = a.bytes_per_compressed_byte = 0;
+  }
   return a;
 }
 
@@ -219,7 +222,7 @@ TEST_P(TallFormulaSheets, LoadWhole) {
   EXPECT_EQ(t.at(c.rows - 1, 0), QString::number(c.rows));
   EXPECT_TRUE(t.at(c.rows - 1, 1).has_value());
   // Past what one fixed total allows: without a share for each value read
-  // the same workbook is refused.
+  // and each compressed byte the same workbook is refused.
   EXPECT_THROW(trelvo::io::XlsxReader(file, trelvo::limits::kMaxDecompressedBytes, scaled_allowance(false)).readSheet(0),
                trelvo::io::IoError);
 }

@@ -36,14 +36,15 @@ struct Model {
     else cells[{s.row, s.col}] = s.text;
   }
   int height() const { return cells.empty() ? 0 : cells.rbegin()->first.first + 1; }
+  // The non-empty values (the texts "" and " " are not filled).
+  qint64 filled() const {
+    return std::count_if(cells.begin(), cells.end(),
+                         [](const auto& c) { return !c.second.isEmpty() && c.second != QStringLiteral(" "); });
+  }
   int width() const {
     int w = 0;
     for (const auto& [place, text] : cells) w = std::max(w, place.second + 1);
     return w;
-  }
-  qint64 filled() const {
-    return std::count_if(cells.begin(), cells.end(),
-                         [](const auto& cell) { return !trelvo::io::is_empty_cell_text(cell.second); });
   }
 };
 
@@ -74,19 +75,14 @@ TEST_P(Generated, TableIsTheLastValueAtEachPlaceWithinTheValuesExtent) {
     const std::vector<Step> steps = generated(random, GetParam());
     TableBuilder builder;
     Model model;
-    qint64 filled_put = 0;  // non-empty values put, replaced or not
     for (const Step& s : steps) {
       if (s.erase) builder.erase(s.row, s.col);
       else builder.put(s.row, s.col, s.text);
-      if (!s.erase && !trelvo::io::is_empty_cell_text(s.text)) ++filled_put;
       model.apply(s);
+      // What the reader's budget is paid from: the values the table holds
+      // now, each place once.
+      ASSERT_EQ(builder.filled(), model.filled()) << "round " << round;
     }
-    // The filled count, measured against the load's limit: at least the
-    // table's non-empty cells, and exactly those when the values came in
-    // order; never an empty text or a lone blank.
-    if (GetParam()) ASSERT_EQ(builder.filled(), model.filled()) << "round " << round;
-    ASSERT_GE(builder.filled(), model.filled()) << "round " << round;
-    ASSERT_LE(builder.filled(), filled_put) << "round " << round;
     const Table t = builder.finish();
     ASSERT_EQ(t.height, model.height()) << "round " << round;
     ASSERT_EQ(t.width, model.width()) << "round " << round;
@@ -134,6 +130,30 @@ TEST(TableExtent, OnlyValuesReachAndMayPassTheLimits) {
   TableBuilder places;
   places.put(0, limits::kMaxCols - 1, QString());
   EXPECT_THROW(places.put(limits::kMaxCells / limits::kMaxCols, 0, QString()), IoError);
+}
+
+// The builder keeps one entry for each place that holds a value: erasures
+// of places that hold none, before the last value or after it, cost nothing
+// (past the grid's cells they would otherwise be refused as too many), and
+// values coming back to their places count once.
+TEST(TableBuilderCost, ErasuresOfEmptyPlacesAndRepeatedPlacesKeepNothing) {
+  TableBuilder erasures;
+  erasures.put(0, 2, QStringLiteral("c"));
+  for (qint64 i = 0; i <= limits::kMaxCells; ++i) erasures.erase(0, i % 2);
+  const Table e = erasures.finish();
+  EXPECT_EQ(e.height, 1);
+  EXPECT_EQ(e.width, 3);
+  EXPECT_EQ(e.cells.size(), 1u);
+
+  TableBuilder by_turns;
+  for (qint64 i = 0; i <= limits::kMaxFilledCells; ++i) {
+    by_turns.put(0, i % 2, QString::number(i));
+    ASSERT_EQ(by_turns.filled(), std::min<qint64>(i + 1, 2)) << i;
+  }
+  const Table t = by_turns.finish();
+  ASSERT_EQ(t.cells.size(), 2u);
+  EXPECT_EQ(t.at(0, 0), QString::number(limits::kMaxFilledCells));
+  EXPECT_EQ(t.at(0, 1), QString::number(limits::kMaxFilledCells - 1));
 }
 
 }  // namespace

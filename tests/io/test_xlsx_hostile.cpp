@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 
+#include "common/workbookparts.h"
 #include "common/zipwriter.h"
 #include "fitcore/limits.h"
 #include "sheetgrid/io/exceldate.h"
@@ -49,6 +50,36 @@ QByteArray workbook(const QByteArray& sheet, const QByteArray& styles = {}) {
       {"xl/worksheets/sheet1.xml", sheet}};
   if (!styles.isEmpty()) members.emplace_back("xl/styles.xml", styles);
   return zip(members);
+}
+
+using trelvo::test::Run;
+
+const QByteArray kWorkbookHead = QByteArray("<workbook xmlns=\"") + kMain +
+                                 "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                 "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>";
+const QByteArray kSheetHead = QByteArray("<worksheet xmlns=\"") + kMain + "\"><sheetData>";
+const QByteArray kSheetTail = "</sheetData></worksheet>";
+
+// A one-sheet workbook as workbook() makes it, with one part (the sheet,
+// "xl/styles.xml" or "xl/workbook.xml") made of `runs` instead and deflated
+// as it is made: hundreds of megabytes of XML in a file of some hundred
+// kilobytes, as an attacker would send it.
+QByteArray deflated_workbook(const std::vector<Run>& runs, const QByteArray& part = "xl/worksheets/sheet1.xml") {
+  std::vector<trelvo::test::ZipMember> members = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+       "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"}};
+  if (part != "xl/workbook.xml") members.push_back({"xl/workbook.xml", kWorkbookHead + "</workbook>"});
+  if (part != "xl/worksheets/sheet1.xml") {
+    members.push_back(
+        {"xl/worksheets/sheet1.xml", kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + kSheetTail});
+  }
+  return trelvo::test::zip_archive(members, {trelvo::test::deflated_runs(part, runs)});
 }
 
 QByteArray sheet_of(const QByteArray& rows, const QByteArray& root_attributes = {}) {
@@ -294,22 +325,85 @@ const Case kCases[] = {
     {"RowsOutOfOrderLoad",
      [] { return workbook(sheet_of("<row r=\"3\"><c><v>3</v></c></row><row r=\"1\"><c><v>1</v></c></row>")); },
      nullptr, "1"},
-    // The load's base, plus the share of A1's value.
+    // The load's base, plus the share of A1's value and of the few compressed
+    // bytes the filler takes.
     {"ElementsOverTheWorkbookBase",
-     [] { return workbook(sheet_after_a1(QByteArray("<a/>").repeated(limits::kXmlBaseElements))); },
-     "more than 10500004 elements (1 values read)", nullptr},
+     [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+                                    {"<a/>", limits::kXmlBaseElements * 11 / 10},
+                                    {kSheetTail}}); },
+     "elements (1 values read", nullptr},
     {"BlanksCutByCommentsOverTheWorkbookBase",
      [] {
        const QByteArray run = QByteArray(1 << 20, ' ') + "<!---->";
-       return workbook(sheet_after_a1(run.repeated(limits::kXmlBasePassedOverChars / run.size() + 1)));
+       return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+                                 {run, limits::kXmlBaseBytes / run.size() * 3 / 2},
+                                 {kSheetTail}});
      },
-     "more than 67200512 characters of blanks, comments", nullptr},
+     "bytes of XML (1 values read", nullptr},
     {"EmptyCommentsOverTheWorkbookBase",
      [] {
-       const auto count = (limits::kXmlBasePassedOverChars + limits::kXmlPassedOverCharsPerValue) / 7 + 1;
-       return workbook(sheet_after_a1(QByteArray("<!---->").repeated(count)));
+       return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+                                 {"<!---->", (limits::kXmlBaseBytes + limits::kXmlBytesPerValue) * 5 / 4 / 7},
+                                 {kSheetTail}});
      },
-     "more than 67200512 characters of blanks, comments", nullptr},
+     "bytes of XML (1 values read", nullptr},
+    // Small files that would make the parser pass over hundreds of
+    // megabytes the tokens do not report (blanks inside tags, zeros padding
+    // a character reference), or cells that earn more than the table keeps:
+    // each is refused once what it inflates passes what its compressed bytes
+    // pay for.
+    {"BlanksInsideStartTags",
+     [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 500},
+                                    {kSheetTail}}); },
+     "bytes of XML (1 values read", nullptr},
+    {"BlanksAroundEquals",
+     [] {
+       const QByteArray half((1 << 19) - 32, ' ');
+       return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+                                 {"<a b" + half + "=" + half + "\"1\"/>", 500},
+                                 {kSheetTail}});
+     },
+     "bytes of XML (1 values read", nullptr},
+    {"BlanksInsideStartTagsOfTheStyles",
+     [] { return deflated_workbook({{QByteArray("<styleSheet xmlns=\"") + kMain + "\">"},
+                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 500},
+                                    {"<cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>"}},
+                                   "xl/styles.xml"); },
+     "bytes of XML (0 values read", nullptr},
+    {"BlanksInsideStartTagsOfTheWorkbook",
+     [] { return deflated_workbook({{kWorkbookHead}, {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 500},
+                                    {"</workbook>"}},
+                                   "xl/workbook.xml"); },
+     "bytes of XML (0 values read", nullptr},
+    {"BlanksInsideEndTags",
+     [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+                                    {"<a></a" + QByteArray((1 << 20) - 64, ' ') + ">", 500},
+                                    {kSheetTail}}); },
+     "bytes of XML (1 values read", nullptr},
+    {"ReferencesPaddedWithZerosInText",
+     [] { return deflated_workbook({{kSheetHead},
+                                    {"<row><c t=\"str\"><v>&#" + QByteArray((2 << 20) - 64, '0') + "65;</v></c></row>", 250},
+                                    {kSheetTail}}); },
+     "bytes of XML", nullptr},
+    {"ReferencesPaddedWithZerosInAttributes",
+     [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+                                    {"<a b=\"&#" + QByteArray((1 << 20) - 64, '0') + "65;\"/>", 500},
+                                    {kSheetTail}}); },
+     "bytes of XML (1 values read", nullptr},
+    // Two places, so two values, however often the cells come back to them.
+    {"ValuesAtTwoPlacesByTurnsThenBlanks",
+     [] { return deflated_workbook({{kSheetHead + "<row r=\"1\">"},
+                                    {"<c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>", 1'050'000},
+                                    {"</row>"},
+                                    {QByteArray(1 << 20, ' ') + "<!---->", 400},
+                                    {kSheetTail}}); },
+     "elements (2 values read", nullptr},
+    {"EmptyCellsAtTwoPlacesByTurnsAfterAValue",
+     [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"C1\"><v>1</v></c>"},
+                                    {"<c r=\"A1\"/><c r=\"B1\"/>", 2'600'000},
+                                    {"</row>" + kSheetTail}}); },
+     "elements (1 values read", nullptr},
     {"NumberFormatsAtTheTotalLimit",
      [] { return workbook(sheet_after_a1(""), number_formats(1024, limits::kMaxNumberFormatChars)); },
      nullptr, "1"},
@@ -403,19 +497,21 @@ TEST(ZipMember, PiecesMakeTheMember) {
   EXPECT_THROW(small.read("a"), IoError);
 }
 
-// The budget of one load, scaled to a hundredth of its base and caps (the
-// share of each value as it is), so that workbooks of some hundred thousand
-// elements show what the real limits do at ten million: 100,000 elements and
-// 640,000 characters passed over, the parts describing the sheet 40,000
-// elements and 320,000 characters of these.
-trelvo::io::XmlAllowance scaled_allowance() {
+// The budget of one load, scaled down (the share of each value as it is),
+// so that workbooks of some hundred thousand elements show what the real
+// limits do at millions: 100,000 elements and 640,000 bytes of XML, the
+// parts describing the sheet 40,000 elements and 320,000 characters passed
+// over. The members here are stored, so the share of each compressed byte
+// is left out unless `compressed_shares` asks for it.
+trelvo::io::XmlAllowance scaled_allowance(bool compressed_shares = false) {
   // Fixed figures, so the cases below stay where they are whatever the
   // grid's filled-cell limit.
   trelvo::io::XmlAllowance a;
   a.base_elements = 100'000;
-  a.base_passed_over = 640'000;
+  a.base_bytes = 640'000;
   a.description_elements /= 100;
   a.description_passed_over /= 100;
+  if (!compressed_shares) a.elements_per_compressed_byte = a.bytes_per_compressed_byte = 0;
   return a;
 }
 
@@ -517,21 +613,20 @@ const BudgetCase kBudgetCases[] = {
        return padded_workbook({f, f, f, f, {}, {}});
      },
      nullptr},
-    {"SheetFillerWithinTheBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {99'000, 630}}); }, nullptr},
-    // The shared string and A1 pay for eight elements and 1,024 characters.
+    {"SheetFillerWithinTheBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {99'000, 230}}); }, nullptr},
+    // The shared string and A1 pay for eight elements and 1,024 bytes, and A1's text "s" for one more.
     {"StringsAndSheetOverTheElementBaseTogether",
      [] { return padded_workbook({{}, {}, {}, {}, {55'000, 0}, {50'000, 0}}); },
-     "The workbook holds more than 100008 elements (2 values read) in 'xl/worksheets/sheet1.xml'"},
+     "The workbook holds more than 100008 elements (2 values read, "},
     {"StringsAndSheetOverTheCharacterBaseTogether",
      [] { return padded_workbook({{}, {}, {}, {}, {0, 400}, {0, 300}}); },
-     "The workbook holds more than 641024 characters of blanks, comments and unread text (2 values read) in "
-     "'xl/worksheets/sheet1.xml'"},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"DescriptionFillerCountsTowardsTheBase",
      [] {
        const Filler f{9'900, 0};
        return padded_workbook({f, f, f, f, {}, {65'000, 0}});
      },
-     "The workbook holds more than 100008 elements (2 values read) in 'xl/worksheets/sheet1.xml'"},
+     "The workbook holds more than 100008 elements (2 values read, "},
     // 5,000 values pay for 20,000 elements and 2,560,000 characters more.
     {"ValuesPayForFillerPastTheBase",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {100'000, 2'500}}, kOneSharedCell + number_rows(5'000)); },
@@ -539,31 +634,41 @@ const BudgetCase kBudgetCases[] = {
     // The shared string no cell reads pays for nothing.
     {"ValuesAtOnePlacePayOnce",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {100'000, 0}}, number_rows(5'000, true)); },
-     "The workbook holds more than 100004 elements (1 values read)"},
+     "The workbook holds more than 100004 elements (1 values read, "},
     // Shared strings pay only for what a cell reads: neither empty ones nor
     // ones no cell reads buy room for filler (before, each paid its share).
     {"EmptySharedStringsBuyNothing",
      [] { return padded_workbook({{}, {}, {}, {}, {60'000, 0, "<si/>"}, {45'000, 0}}); },
-     "The workbook holds more than 100008 elements (2 values read) in 'xl/worksheets/sheet1.xml'"},
+     "The workbook holds more than 100008 elements (2 values read, "},
     {"SharedStringsNoCellReadsBuyNothing",
      [] { return padded_workbook({{}, {}, {}, {}, {1'000, 0, "<si><t>x</t></si>"}, {0, 700}}); },
-     "The workbook holds more than 641024 characters of blanks, comments and unread text (2 values read)"},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"SharedStringReadByManyCellsPaysOnce",
      [] {
        const QByteArray cells = QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(1'000);
        return padded_workbook({{}, {}, {}, {}, {}, {0, 1'200}}, kOneSharedCell + cells);
      },
-     "more than 1153024 characters of blanks, comments and unread text (1002 values read)"},
-    // Attribute text is passed over, whether the reader uses the attribute
-    // or not; so are names past their first 32 characters.
-    {"AttributeTextPassedOver",
+     "more than 1154025 bytes of XML (1002 values read, "},
+    // Every byte fed to the parser is charged, whatever the tokens report:
+    // attribute values whether the reader uses them or not, namespace names,
+    // long names and short ones, short attribute text.
+    {"AttributeTextCharged",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, long_element(1'000)}}); },
-     "The workbook holds more than 641024 characters of blanks, comments and unread text (2 values read)"},
-    {"LongNamesPassedOver",
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
+    {"LongNamesCharged",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, long_element(1'032, true)}}); },
-     "The workbook holds more than 641024 characters of blanks, comments and unread text (2 values read)"},
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
+    {"LongAttributeNamesCharged",
+     [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, "<a " + QByteArray(1'000, 'n') + "=\"\"/>"}}); },
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
+    {"NamespaceNamesCharged",
+     [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, "<a xmlns:p=\"" + QByteArray(1'000, 'u') + "\"/>"}}); },
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
+    {"ShortAttributeTextCharged",
+     [] { return padded_workbook({{}, {}, {}, {}, {}, {20'000, 0, "<a b=\"" + QByteArray(32, 'x') + "\"/>"}}); },
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
     {"ShortNamesWithinTheBase",
-     [] { return padded_workbook({{}, {}, {}, {}, {}, {20'000, 0, long_element(32, true)}}); },
+     [] { return padded_workbook({{}, {}, {}, {}, {}, {17'000, 0, long_element(32, true)}}); },
      nullptr},
     // The attributes of the parts describing the sheet count towards the
     // load, not towards those parts' own cap (a style's are many and short).
@@ -572,14 +677,29 @@ const BudgetCase kBudgetCases[] = {
      nullptr},
     {"DescriptionAttributesOverTheLoadsBase",
      [] { return padded_workbook({{}, {}, {}, {700, 0, long_element(1'000)}, {}, {}}); },
-     "The workbook holds more than 640000 characters of blanks, comments and unread text (0 values read) in "
-     "'xl/styles.xml'"},
+     "The workbook holds more than 640000 bytes of XML (0 values read, "},
+    // A cell that reads an empty shared string adds no value and earns
+    // nothing for it (string 1 is <si/>).
+    {"CellsReadingAnEmptySharedStringEarnNothing",
+     [] {
+       const QByteArray cells = QByteArray("<row><c t=\"s\"><v>1</v></c></row>").repeated(1'000);
+       return padded_workbook({{}, {}, {}, {}, {1, 0, "<si/>"}, {0, 700}}, kOneSharedCell + cells);
+     },
+     "The workbook holds more than 641025 bytes of XML (2 values read, "},
+    // The text the table holds pays for its bytes: 500 cells of 2,000
+    // characters pass what their values' shares alone pay for.
+    {"LongTextsPayForTheirBytes",
+     [] {
+       const QByteArray cell = "<row><c t=\"inlineStr\"><is><t>" + QByteArray(2'000, 'x') + "</t></is></c></row>";
+       return padded_workbook({}, kOneSharedCell + cell.repeated(500));
+     },
+     nullptr},
     {"EmptyTextsPayNothing",
      [] {
        const QByteArray empty = QByteArray("<c t=\"inlineStr\"><is><t></t></is></c>").repeated(10);
        return padded_workbook({{}, {}, {}, {}, {}, {0, 700}}, ("<row>" + empty + "</row>").repeated(500));
      },
-     "The workbook holds more than 640000 characters of blanks, comments and unread text (0 values read)"},
+     "The workbook holds more than 640000 bytes of XML (0 values read, "},
 };
 
 class LoadBudget : public ::testing::TestWithParam<BudgetCase> {};
@@ -599,25 +719,116 @@ TEST_P(LoadBudget, RefusedOrLoaded) {
 INSTANTIATE_TEST_SUITE_P(Workbooks, LoadBudget, ::testing::ValuesIn(kBudgetCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Workbooks whose rows are coloured, as spreadsheet programs write them:
+// every formatted row holds value-less cells with their style to the last
+// column the program knows, deflated as the programs deflate. x,y data sits
+// in columns A and B; `rows` rows hold values, and the coloured rows reach
+// one further (a coloured block) or colour every other row (banded rows).
+// These cells hold no value and earn nothing, but the file that holds them
+// pays for them with its compressed bytes: each loads at its values' size.
+// The sheets are a few hundred rows, read with the base scaled down; the
+// full-size ones (LibreOffice's 65,535 rows, Gnumeric's 5,001) are timed by
+// the benches.
+struct Coloured {
+  const char* name;
+  QByteArray (*sheet)(int rows, bool banded);
+  int rows;
+  bool banded;
+};
+void PrintTo(const Coloured& c, std::ostream* os) { *os << c.name; }
+
+QByteArray column_letters(int col) {  // 0-based
+  QByteArray out;
+  for (int n = col + 1; n > 0; n = (n - 1) / 26) out.prepend(static_cast<char>('A' + (n - 1) % 26));
+  return out;
+}
+
+// Gnumeric: one element a line, indented; coloured cells to column XFD.
+QByteArray gnumeric_coloured(int rows, bool banded) {
+  QByteArray out = kSheetHead;
+  for (int r = 1; r <= rows + 1; ++r) {
+    const QByteArray n = QByteArray::number(r);
+    const bool coloured = !banded || r % 2 == 1;
+    const int last = coloured ? limits::kMaxCols : 2;
+    out += "\n    <row r=\"" + n + "\" spans=\"1:" + QByteArray::number(last) + "\">\n";
+    if (r <= rows) {
+      out += "      <c r=\"A" + n + "\" s=\"1\">\n        <v>" + n + "</v>\n      </c>\n";
+      out += "      <c r=\"B" + n + "\" s=\"1\">\n        <v>" + QByteArray::number(r * 2.5) + "</v>\n      </c>\n";
+    }
+    for (int c = r <= rows ? 2 : 0; coloured && c < last; ++c) {
+      out += "      <c r=\"" + column_letters(c) + n + "\" s=\"1\"/>\n";
+    }
+    out += "    </row>";
+  }
+  return out + "\n  " + kSheetTail;
+}
+
+// LibreOffice: no indentation, every row with its attributes; a coloured
+// row holds its 1,024 columns.
+QByteArray libreoffice_coloured(int rows, bool banded) {
+  QByteArray out = kSheetHead;
+  for (int r = 1; r <= rows; ++r) {
+    const QByteArray n = QByteArray::number(r);
+    const bool coloured = !banded || r % 2 == 1;
+    const QByteArray s = coloured ? "1" : "0";
+    out += "<row r=\"" + n + "\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\" customHeight=\"false\" "
+           "outlineLevel=\"0\" collapsed=\"false\">";
+    out += "<c r=\"A" + n + "\" s=\"" + s + "\" t=\"n\"><v>" + n + "</v></c><c r=\"B" + n + "\" s=\"" + s +
+           "\" t=\"n\"><v>" + QByteArray::number(r * 2.5) + "</v></c>";
+    for (int c = 2; coloured && c < 1024; ++c) out += "<c r=\"" + column_letters(c) + n + "\" s=\"1\"/>";
+    out += "</row>";
+  }
+  return out + kSheetTail;
+}
+
+const Coloured kColoured[] = {
+    {"GnumericColouredBlock", gnumeric_coloured, 16, false},
+    {"GnumericBandedRows", gnumeric_coloured, 30, true},
+    {"LibreOfficeColouredRows", libreoffice_coloured, 200, false},
+    {"LibreOfficeBandedRows", libreoffice_coloured, 400, true},
+};
+
+class ColouredRows : public ::testing::TestWithParam<Coloured> {};
+
+TEST_P(ColouredRows, LoadAtTheirValuesSize) {
+  const Coloured& c = GetParam();
+  const QByteArray sheet = c.sheet(c.rows, c.banded);
+  // Past what the base and the values' shares alone allow.
+  ASSERT_GT(sheet.count("<c "), scaled_allowance().base_elements + limits::kXmlElementsPerValue * 2 * c.rows);
+  const QByteArray file = trelvo::test::one_sheet_workbook(sheet);
+  const Table t = XlsxReader(file, limits::kMaxInflatedBytes, scaled_allowance(true)).readSheet(0);
+  EXPECT_EQ(t.height, c.rows);
+  EXPECT_EQ(t.width, 2);
+  EXPECT_EQ(t.cells.size(), 2u * static_cast<std::size_t>(c.rows));
+  EXPECT_EQ(t.at(c.rows - 1, 0), QString::number(c.rows));
+  EXPECT_EQ(t.at(c.rows - 1, 1), QString::number(c.rows * 2.5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ColouredRows, ::testing::ValuesIn(kColoured),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Each sheet read is one load: it goes on from what opening the workbook
 // spent, not from what an earlier sheet read spent.
 TEST(LoadBudget, EachSheetReadStartsFromTheOpening) {
-  const XlsxReader reader(padded_workbook({{}, {}, {}, {}, {}, {60'000, 400}}), limits::kMaxDecompressedBytes,
+  const XlsxReader reader(padded_workbook({{}, {}, {}, {}, {}, {60'000, 300}}), limits::kMaxDecompressedBytes,
                           scaled_allowance());
   EXPECT_EQ(reader.readSheet(0).at(0, 0), QStringLiteral("s"));
   EXPECT_EQ(reader.readSheet(0).at(0, 0), QStringLiteral("s"));
 }
 
 // The allowance at its edges: the cap of the parts describing the sheet,
-// which count towards the load's base as well; the base; each value's share;
-// a copy going on from where the original stood.
+// which count towards the load's base as well; the base; each value's
+// share; each compressed byte's; a copy going on from where the original
+// stood.
 TEST(XmlBudget, ExactlyAtTheAllowanceAndOneOver) {
   using trelvo::io::XmlBudget;
   trelvo::io::XmlAllowance a;
   a.base_elements = 10;
-  a.base_passed_over = 100;
+  a.base_bytes = 100;
   a.elements_per_value = 4;
-  a.passed_over_per_value = 50;
+  a.bytes_per_value = 50;
+  a.elements_per_compressed_byte = 2;
+  a.bytes_per_compressed_byte = 30;
   a.description_elements = 6;
   a.description_passed_over = 60;
   const auto values = XmlBudget::Part::Values;
@@ -626,24 +837,29 @@ TEST(XmlBudget, ExactlyAtTheAllowanceAndOneOver) {
   XmlBudget budget(a);
   for (int i = 0; i < 6; ++i) EXPECT_FALSE(budget.element(description)) << i;
   EXPECT_FALSE(budget.passed_over(description, 60));
+  EXPECT_FALSE(budget.fed(60));
   XmlBudget over_description = budget;
   EXPECT_TRUE(over_description.element(description));
   EXPECT_TRUE(XmlBudget(budget).passed_over(description, 1));
+  // What a part of the values passes over is among its bytes, no more.
+  EXPECT_FALSE(XmlBudget(budget).passed_over(values, 1'000));
 
-  XmlBudget opened = budget;  // four elements and 40 characters left of the base
+  XmlBudget opened = budget;  // four elements and 40 bytes left of the base
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(budget.element(values)) << i;
   EXPECT_TRUE(XmlBudget(budget).element(values));
-  EXPECT_FALSE(budget.passed_over(values, 40));
-  EXPECT_TRUE(XmlBudget(budget).passed_over(values, 1));
+  EXPECT_FALSE(budget.fed(40));
+  EXPECT_TRUE(XmlBudget(budget).fed(1));
 
-  // Two values pay for eight elements and 100 characters more, for the load
-  // but not for the description's own cap.
+  // Two values pay for eight elements and 100 bytes more, for the load but
+  // not for the description's own cap; three compressed bytes for six
+  // elements and 90 bytes.
   opened.add_values(2);
+  opened.add_compressed(3);
   EXPECT_TRUE(XmlBudget(opened).element(description));
-  for (int i = 0; i < 12; ++i) EXPECT_FALSE(opened.element(values)) << i;
+  for (int i = 0; i < 18; ++i) EXPECT_FALSE(opened.element(values)) << i;
   EXPECT_TRUE(XmlBudget(opened).element(values));
-  EXPECT_FALSE(opened.passed_over(values, 140));
-  EXPECT_TRUE(XmlBudget(opened).passed_over(values, 1));
+  EXPECT_FALSE(opened.fed(230));
+  EXPECT_TRUE(XmlBudget(opened).fed(1));
 }
 
 }  // namespace

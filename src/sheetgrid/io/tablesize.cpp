@@ -17,6 +17,8 @@ bool before(const Cell& a, const Cell& b) {
 
 bool same_place(const Cell& a, const Cell& b) { return !before(a, b) && !before(b, a); }
 
+qint64 place_key(int row, int col) { return static_cast<qint64>(row) * limits::kMaxCols + col; }
+
 }  // namespace
 
 Value Table::at(int row, int col) const {
@@ -69,22 +71,15 @@ void TableBuilder::count(const Cell& cell, int sign) {
   units_ += sign * static_cast<qint64>(cell.text.size());
 }
 
-void TableBuilder::append(Cell cell) {
-  if (!cells_.empty()) {
-    Cell& last = cells_.back();
-    if (same_place(last, cell)) {
-      count(last, -1);
-      count(cell, +1);
-      last = std::move(cell);
-      return;
-    }
-    if (before(cell, last)) ordered_ = false;
+qint64 TableBuilder::find(int row, int col) const {
+  if (cells_.empty()) return -1;
+  const Cell key{row, col, QString()};
+  if (ordered_) {
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), key, before);
+    return it != cells_.end() && same_place(*it, key) ? static_cast<qint64>(it - cells_.begin()) : -1;
   }
-  if (static_cast<qint64>(cells_.size()) >= limits::kMaxCells) {
-    throw IoError(QStringLiteral("The table holds more than %1 values").arg(limits::kMaxCells));
-  }
-  count(cell, +1);
-  cells_.push_back(std::move(cell));
+  const auto it = index_.find(place_key(row, col));
+  return it == index_.end() ? -1 : static_cast<qint64>(it->second);
 }
 
 void TableBuilder::put(qint64 row, qint64 col, QString text) {
@@ -93,26 +88,54 @@ void TableBuilder::put(qint64 row, qint64 col, QString text) {
   check_table_extent(std::max(rows_, row + 1), std::max(cols_, col + 1));
   rows_ = std::max(rows_, row + 1);
   cols_ = std::max(cols_, col + 1);
-  append(Cell{static_cast<int>(row), static_cast<int>(col), std::move(text)});
+  Cell cell{static_cast<int>(row), static_cast<int>(col), std::move(text)};
+  // The last entry is the common place to look (a value put again at once).
+  const qint64 at = !cells_.empty() && same_place(cells_.back(), cell) ? static_cast<qint64>(cells_.size()) - 1
+                                                                      : find(cell.row, cell.col);
+  if (at >= 0) {
+    Cell& held = cells_[static_cast<std::size_t>(at)];
+    count(held, -1);
+    count(cell, +1);
+    held = std::move(cell);
+  } else {
+    if (static_cast<qint64>(cells_.size()) >= limits::kMaxCells) {
+      throw IoError(QStringLiteral("The table holds more than %1 values").arg(limits::kMaxCells));
+    }
+    if (ordered_ && !cells_.empty() && before(cell, cells_.back())) {
+      // Out of order from here on: index every place held so far.
+      ordered_ = false;
+      index_.reserve(cells_.size() * 2);
+      for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const Cell& c = cells_[i];
+        index_.emplace(place_key(c.row, c.col < 0 ? -1 - c.col : c.col), i);
+      }
+    }
+    count(cell, +1);
+    if (!ordered_) index_.emplace(place_key(cell.row, cell.col), cells_.size());
+    cells_.push_back(std::move(cell));
+  }
   check_filled_cells(filled_);
   check_load_text(units_);
 }
 
 void TableBuilder::erase(qint64 row, qint64 col) {
-  // No value was put beyond the extent, so there is nothing to drop there.
+  // No value was put beyond the extent, so there is nothing to drop there
+  // (this also keeps a place past the grid's indexes from being narrowed).
   if (row >= rows_ || col >= cols_) return;
-  const Cell gone{static_cast<int>(row), static_cast<int>(-1 - col), QString()};
-  // In order and past every value put, there is nothing to drop.
-  if (ordered_ && (cells_.empty() || before(cells_.back(), gone))) return;
-  append(gone);
+  const qint64 at = find(static_cast<int>(row), static_cast<int>(col));
+  if (at < 0) return;  // no value was ever put there
+  Cell& held = cells_[static_cast<std::size_t>(at)];
+  if (held.col < 0) return;  // already erased
+  count(held, -1);
+  held.col = -1 - held.col;
+  held.text = QString();
 }
 
 Table TableBuilder::finish() {
-  if (!ordered_) std::stable_sort(cells_.begin(), cells_.end(), before);
+  if (!ordered_) std::sort(cells_.begin(), cells_.end(), before);
   std::size_t out = 0;
   int width = 0;
   for (std::size_t i = 0; i < cells_.size(); ++i) {
-    if (i + 1 < cells_.size() && same_place(cells_[i], cells_[i + 1])) continue;  // a later one replaces it
     if (cells_[i].col < 0) continue;
     width = std::max(width, cells_[i].col + 1);
     if (out != i) cells_[out] = std::move(cells_[i]);
@@ -124,6 +147,7 @@ Table TableBuilder::finish() {
   table.width = width;
   table.cells = std::move(cells_);
   cells_ = {};
+  index_ = {};
   ordered_ = true;
   filled_ = units_ = 0;
   rows_ = cols_ = 0;

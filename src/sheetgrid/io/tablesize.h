@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <unordered_map>
 #include <vector>
 
 #include "sheetgrid/io/table.h"
@@ -27,18 +28,21 @@ void check_load_text(qint64 units);
 // empty text is a value; a place without one, such as a formatted empty
 // cell, widens or lengthens nothing). Each value counts as it arrives: a
 // place past the grid's row, column or cell limit, more non-empty values
-// than one load may place, more text than one load may hold, or more values
-// than the grid has places (limits::kMaxCells) throw IoError at once. A
-// value that replaces the one just put at the same place takes its count
-// over; values out of order count until finish() sorts them.
+// than one load may place, more text than one load may hold, or more places
+// than the grid has (limits::kMaxCells) throw IoError at once. The builder
+// keeps one entry for each place that was given a value: a later value
+// there takes its place and its count over, and an erasure only marks it,
+// so an erasure of a place that holds no value costs nothing.
 class TableBuilder {
  public:
   // The value `text` at (row, col) (0-based), replacing any earlier one there.
   void put(qint64 row, qint64 col, QString text);
   // No value at (row, col): an earlier one there is dropped.
   void erase(qint64 row, qint64 col);
-  // The non-empty values counted so far.
+  // The non-empty values the table holds so far.
   qint64 filled() const { return filled_; }
+  // The UTF-16 units of their texts.
+  qint64 text_units() const { return units_; }
   // The table of the values put, in row-major order, one per place (the
   // last one put there), as high and as wide as its values reach. The
   // builder is left empty.
@@ -46,9 +50,13 @@ class TableBuilder {
 
  private:
   void count(const Cell& cell, int sign);
-  void append(Cell cell);
+  // The entry of (row, col), or -1.
+  qint64 find(int row, int col) const;
   std::vector<Cell> cells_;  // an erased place is kept as a cell of column -1 - col
   bool ordered_ = true;      // every cell lies after the one before it
+  // Once a value has come out of order: the entry of each place, by
+  // row * kMaxCols + col.
+  std::unordered_map<qint64, std::size_t> index_;
   qint64 filled_ = 0;
   qint64 units_ = 0;
   qint64 rows_ = 0;  // one past the last row and column of any value put

@@ -15,11 +15,12 @@ namespace trelvo::io {
 // gives the result saved with it, or no value). The constructor reads the
 // workbook's sheet list, shared strings and styles; readSheet reads one sheet.
 // Nothing is changed on disk. Every failure throws IoError: a missing or
-// unreadable file, a file that is not a zip or not a workbook, a corrupt
-// member, a file or more decompressed bytes than `max_decompressed`, XML
+// unreadable file, a file larger than limits::kMaxDecompressedBytes or
+// `max_decompressed`, a corrupt member, more decompressed bytes than
+// `max_decompressed`, XML
 // that is malformed, declares a DTD (so no entity can expand) or is encoded
 // other than in UTF-8 or UTF-16, XML past the structure limits of xmlpart.h,
-// more elements or characters passed over than `allowance` gives the load
+// more elements or bytes of XML than `allowance` gives the load
 // (xmlbudget.h: the parts the constructor reads and one sheet read, each
 // read going on from what the constructor spent), more shared strings,
 // styles or number formats than limits.h allows, number formats of more
@@ -31,10 +32,10 @@ namespace trelvo::io {
 // whole.
 class XlsxReader {
  public:
-  explicit XlsxReader(const QString& path, qint64 max_decompressed = limits::kMaxDecompressedBytes,
+  explicit XlsxReader(const QString& path, qint64 max_decompressed = limits::kMaxInflatedBytes,
                       const XmlAllowance& allowance = XmlAllowance());
   // The same on a workbook held in memory.
-  explicit XlsxReader(const QByteArray& data, qint64 max_decompressed = limits::kMaxDecompressedBytes,
+  explicit XlsxReader(const QByteArray& data, qint64 max_decompressed = limits::kMaxInflatedBytes,
                       const XmlAllowance& allowance = XmlAllowance());
   ~XlsxReader();
   XlsxReader(XlsxReader&&) noexcept;

@@ -57,14 +57,20 @@ QString rels_path(const QString& part) {
   return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + base + QStringLiteral(".rels");
 }
 
-// The member's bytes as the XML reader asks for them, inflated piece by piece.
-ByteSource member_source(ZipReader& zip, const QString& name) {
+// The member's bytes as the XML reader asks for them, inflated piece by
+// piece; `budget` is told the compressed bytes each piece was made from.
+ByteSource member_source(ZipReader& zip, const QString& name, XmlBudget& budget) {
   auto member = std::make_shared<ZipReader::Member>(zip.open(name));
-  return [member] { return member->next(); };
+  return [member, &budget] {
+    const qint64 before = member->compressed_read();
+    QByteArray piece = member->next();
+    budget.add_compressed(member->compressed_read() - before);
+    return piece;
+  };
 }
 
 QHash<QString, Relationship> read_relationships(ZipReader& zip, const QString& path, XmlBudget& budget) {
-  XmlPart xml(member_source(zip, path), path, budget, XmlBudget::Part::Description);
+  XmlPart xml(member_source(zip, path, budget), path, budget, XmlBudget::Part::Description);
   // Targets are relative to the folder that holds the _rels folder.
   QString folder = path.section(u'/', 0, -2);
   folder = folder.section(u'/', 0, -2);
@@ -272,7 +278,7 @@ QString XlsxReader::Impl::shared_text(const QString& text) const {
 
 void XlsxReader::Impl::read_content_types(QString& workbook, QString& strings) {
   const QString name = QStringLiteral("[Content_Types].xml");
-  XmlPart xml(member_source(*zip, name), name, budget, XmlBudget::Part::Description);
+  XmlPart xml(member_source(*zip, name, budget), name, budget, XmlBudget::Part::Description);
   static const QStringList kWorkbookTypes = {
       QStringLiteral("application/vnd.ms-excel.template.macroEnabled.main+xml"),
       QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"),
@@ -305,7 +311,7 @@ void XlsxReader::Impl::read_content_types(QString& workbook, QString& strings) {
 }
 
 void XlsxReader::Impl::read_workbook(const QString& part) {
-  XmlPart xml(member_source(*zip, part), part, budget, XmlBudget::Part::Description);
+  XmlPart xml(member_source(*zip, part, budget), part, budget, XmlBudget::Part::Description);
   struct Declared {
     QString name, id;
   };
@@ -341,7 +347,7 @@ void XlsxReader::Impl::read_workbook(const QString& part) {
 }
 
 void XlsxReader::Impl::read_shared_strings(const QString& part) {
-  XmlPart xml(member_source(*zip, part), part, budget, XmlBudget::Part::Values);
+  XmlPart xml(member_source(*zip, part, budget), part, budget, XmlBudget::Part::Values);
   while (xml.nextStart()) {
     if (!is_main(xml, QLatin1String("si"))) continue;
     QString text = rich_text(xml);
@@ -353,7 +359,7 @@ void XlsxReader::Impl::read_shared_strings(const QString& part) {
 void XlsxReader::Impl::read_styles() {
   const QString part = QStringLiteral("xl/styles.xml");
   if (!zip->contains(part)) return;
-  XmlPart xml(member_source(*zip, part), part, budget, XmlBudget::Part::Description);
+  XmlPart xml(member_source(*zip, part, budget), part, budget, XmlBudget::Part::Description);
   QHash<int, char> custom;  // numFmtId -> date_style kind of its code
   std::size_t format_chars = 0;
   std::vector<int> xf_formats;
@@ -455,9 +461,10 @@ std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml, std::optional<
 Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
   if (sheet.chart) throw IoError(QStringLiteral("'%1' is a chart sheet and holds no cells").arg(sheet.name));
   XmlBudget sheet_budget = budget;
-  XmlPart xml(member_source(*zip, sheet.part), sheet.part, sheet_budget, XmlBudget::Part::Values);
+  XmlPart xml(member_source(*zip, sheet.part, sheet_budget), sheet.part, sheet_budget, XmlBudget::Part::Values);
   TableBuilder cells;
-  qint64 paid = 0;  // the sheet's values the budget was told of
+  qint64 paid = 0;       // the sheet's values the budget was told of
+  qint64 paid_text = 0;  // and the UTF-16 units of their texts
   // The shared strings whose share this read has paid: each once, with the
   // first cell that reads it and adds a value to the table, so that strings
   // no cell reads (or only empty ones) buy nothing.
@@ -528,6 +535,12 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
           sheet_budget.add_values(earned);
           paid = cells.filled();
         }
+        // And the text the table holds pays for its own bytes, however well
+        // it compresses (a long text repeated in many cells).
+        if (cells.text_units() > paid_text) {
+          sheet_budget.add_text(cells.text_units() - paid_text);
+          paid_text = cells.text_units();
+        }
       } else {
         cells.erase(row - 1, col - 1);
       }
@@ -540,7 +553,8 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
 }
 
 XlsxReader::XlsxReader(const QString& path, qint64 max_decompressed, const XmlAllowance& allowance)
-    : XlsxReader(read_whole_file(path, max_decompressed), max_decompressed, allowance) {}
+    : XlsxReader(read_whole_file(path, std::min<qint64>(max_decompressed, limits::kMaxDecompressedBytes)),
+                 max_decompressed, allowance) {}
 
 XlsxReader::XlsxReader(const QByteArray& data, qint64 max_decompressed, const XmlAllowance& allowance)
     : d_(std::make_unique<Impl>(allowance)) {

@@ -23,16 +23,17 @@ using ByteSource = std::function<QByteArray()>;
 // memory would grow faster than the part (limits.h: more attributes on one
 // element, namespace declarations in scope or nesting depth than allowed, a
 // text run or a tag, comment or processing instruction longer than allowed,
-// more elements or more characters passed over than the load's budget
-// allows, which every part of one load charges). The
+// more elements or more bytes of XML than the load's budget allows, which
+// every part of one load charges: each byte as it is fed to the parser). The
 // per-tag limits are checked on the raw bytes before the parser sees them
 // and again on each token the parser gives. The part is read piece by piece
 // as parsing needs it, so memory stays bounded by these limits and not by
 // the part's size. Every malformed input throws IoError naming the part.
 class XmlPart {
  public:
-  // `budget` counts this part's elements and characters passed over as a
-  // part of kind `kind`; it must outlive the reader.
+  // `budget` counts this part's elements, bytes and characters passed over
+  // as a part of kind `kind`; it must outlive the reader. A source that
+  // inflates the part tells the budget the compressed bytes it used.
   XmlPart(const QByteArray& bytes, const QString& part, XmlBudget& budget, XmlBudget::Part kind);
   XmlPart(ByteSource source, const QString& part, XmlBudget& budget, XmlBudget::Part kind);
   ~XmlPart();

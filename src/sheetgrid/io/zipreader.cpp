@@ -183,6 +183,11 @@ QByteArray ZipReader::Member::next() {
   return out;
 }
 
+qint64 ZipReader::Member::compressed_read() const {
+  const State& s = *d_;
+  return s.entry.method == 0 ? static_cast<qint64>(s.produced) : static_cast<qint64>(s.zs.total_in);
+}
+
 QByteArray ZipReader::read(const QString& name) {
   Member member = open(name);
   QByteArray out;

@@ -39,6 +39,9 @@ class ZipReader {
     // once the member has ended and its size and CRC-32 were found right.
     // Throws IoError as read() does, at the piece where the fault shows.
     QByteArray next();
+    // The bytes of the archive the pieces so far were made from: compressed
+    // bytes inflated, or a stored member's bytes.
+    qint64 compressed_read() const;
 
    private:
     friend class ZipReader;
