@@ -7,7 +7,8 @@
 namespace trelvo::test {
 
 // While it lives: turns the default category's debug output on (a test
-// executable may have turned it off), collects every debug line, and passes
+// executable may have turned it off), collects every debug line (a message
+// of several lines as its lines), and passes
 // any other message on to the handler that was installed before. Lines are
 // kept in one store: one capture at a time.
 class LogCapture {
@@ -53,8 +54,10 @@ class LogCapture {
     return h;
   }
   static void handle(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    // The grid writes the lines of one change in few messages, joined by
+    // line feeds: each line is kept on its own.
     if (type == QtDebugMsg)
-      lines_() << msg;
+      lines_() << msg.split(QLatin1Char('\n'));
     else if (previous_())
       previous_()(type, ctx, msg);
   }

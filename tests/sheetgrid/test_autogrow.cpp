@@ -501,6 +501,97 @@ class GridExtendTest : public QObject {
     QCOMPARE(grid->rowCount(), 60);
   }
 
+  // The grid's very last line is kept when it is protected, though the view
+  // is far from it: selected whole, the bottom row (right column) of a
+  // selected range, or the current cell's line. The refit and the scroll
+  // step alike keep it, and so every line before it.
+  void lastLineKeptWhileScrolledAway_data() {
+    QTest::addColumn<bool>("columns");
+    QTest::addColumn<QString>("protect");  // "", "whole", "corner", "current"
+    for (const bool columns : {false, true}) {
+      const char* kind = columns ? "column" : "row";
+      QTest::addRow("last %s unprotected goes", kind) << columns << QString();
+      QTest::addRow("last %s selected whole", kind) << columns << QStringLiteral("whole");
+      QTest::addRow("last %s a range's corner", kind) << columns << QStringLiteral("corner");
+      QTest::addRow("last %s holds the current cell", kind) << columns << QStringLiteral("current");
+    }
+  }
+  void lastLineKeptWhileScrolledAway() {
+    QFETCH(bool, columns);
+    QFETCH(QString, protect);
+    constexpr int many = 200;
+    QWidget window;
+    CleverTableWidget* grid = shown_grid(window, columns ? 4 : many, columns ? many : 3, {420, 300});
+    QVERIFY(grid);
+    grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
+    const int last = many - 1;
+    const QModelIndex far = columns ? grid->model()->index(1, last) : grid->model()->index(last, 1);
+    if (protect == "whole") {
+      if (columns)
+        grid->selectColumn(last);
+      else
+        grid->selectRow(last);
+    } else if (protect == "corner") {
+      grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, far.row(), far.column()), true);
+    } else {
+      grid->setCurrentCell(0, 0);
+      if (protect == "current")
+        grid->selectionModel()->setCurrentIndex(far, QItemSelectionModel::NoUpdate);
+    }
+    QCoreApplication::processEvents();
+    const auto count = [&] { return columns ? grid->columnCount() : grid->rowCount(); };
+    QScrollBar* bar = columns ? grid->horizontalScrollBar() : grid->verticalScrollBar();
+    grid->enable_infinite();
+    bar->setValue(0);
+    grid->_fill_visible_area();
+    if (columns)
+      grid->_remove_columns_at_end();
+    else
+      grid->_remove_rows_at_end();
+    QCoreApplication::processEvents();
+    if (protect.isEmpty()) {
+      QVERIFY(count() < many);
+    } else {
+      QCOMPARE(count(), many);
+      if (protect == "current") QCOMPARE(grid->currentIndex(), far);
+    }
+    QCOMPARE(cellText(grid->item(0, 0)), QStringLiteral("a"));
+  }
+
+  // The lines of one change go to the debug log in few messages, each line's
+  // text kept, in order; and none is built while the log is off.
+  void removedLinesLoggedInFewMessages() {
+    QWidget window;
+    constexpr int many = 10'000;
+    CleverTableWidget* grid = shown_grid(window, many, 2, {420, 300});
+    QVERIFY(grid);
+    grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
+    grid->setCurrentCell(0, 0);
+    int messages = 0;
+    QStringList lines;
+    {
+      trelvo::test::LogCapture log;
+      const QtMessageHandler capture = qInstallMessageHandler(nullptr);
+      static int* counter = nullptr;
+      static QtMessageHandler inner = nullptr;
+      counter = &messages;
+      inner = capture;
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(QStringLiteral("Removed empty row"))) ++*counter;
+        inner(type, context, message);
+      });
+      grid->enable_infinite();
+      qInstallMessageHandler(capture);
+      lines = log.startingWith(QStringLiteral("Removed empty row"));
+    }
+    const int rows = grid->rowCount();
+    QVERIFY(rows < 100);
+    QStringList expected;
+    for (int r = many - 1; r >= rows; --r) expected << QStringLiteral("Removed empty row %1 at end").arg(r);
+    QCOMPARE(lines, expected);
+    QVERIFY2(messages <= 5, qPrintable(QString::number(messages)));
+  }
+
   void fillRemovesTrailingEmptyRowsBeyondView() {
     QWidget window;
     CleverTableWidget* grid = shown_grid(window, 60, 2);
