@@ -19,6 +19,7 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +33,9 @@ class QKeyEvent;
 class QLineEdit;
 class QResizeEvent;
 class QShortcut;
+namespace trelvo {
+class DebugBatch;
+}
 
 class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   Q_OBJECT
@@ -316,7 +320,8 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // to the grid's passing shape). The outermost endBulk() refits once if a
   // resize or scroll change came, then
   // recomputes the extent once (one ContentsChangeSignal) if one was asked for,
-  // followed by CellsRewrittenSignal.
+  // followed by CellsRewrittenSignal. The debug lines written meanwhile go
+  // out as the outermost bulk ends, joined in few messages (DebugBatch).
   void beginBulk();
   void endBulk();
   bool inBulk() const { return bulk_depth_ > 0; }
@@ -608,6 +613,9 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   mutable std::optional<Content> content_;
   void watch_content();
   int bulk_depth_ = 0;
+  // The debug lines written during the outermost bulk, passed on joined as
+  // it ends.
+  std::unique_ptr<trelvo::DebugBatch> debug_batch_;
   bool extent_pending_ = false;
   bool fill_pending_ = false;
   std::vector<std::pair<QMetaObject::Connection, QMetaObject::Connection>> scroll_connections_;

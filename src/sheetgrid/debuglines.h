@@ -2,7 +2,9 @@
 // The debug lines of one change, written in few messages: the lines keep
 // their texts and order, joined by line feeds, a few thousand to a message
 // (a message per line costs the log far more than the change itself on a
-// tall grid). Build one only when enabled() is true.
+// tall grid). DebugLines joins the lines a loop writes; DebugBatch joins
+// every debug line of the default category its thread writes while it is
+// open, whoever writes it (the grid, its formula cells, the owner's slots).
 #include <QDebug>
 #include <QLatin1StringView>
 #include <QLoggingCategory>
@@ -11,6 +13,23 @@
 #include <charconv>
 
 namespace trelvo {
+
+// While an instance lives (nested ones join the outermost), the debug lines
+// of the default category written on its thread are held and passed on to
+// the message handler installed before, joined, a few thousand at a time,
+// and all of them when the outermost one ends; any other message first
+// passes the held lines on, so the order stays. Opens nothing while the
+// debug category is off.
+class DebugBatch {
+ public:
+  DebugBatch();
+  ~DebugBatch();
+  DebugBatch(const DebugBatch&) = delete;
+  DebugBatch& operator=(const DebugBatch&) = delete;
+
+ private:
+  bool open_ = false;
+};
 
 class DebugLines {
  public:

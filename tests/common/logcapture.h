@@ -15,6 +15,7 @@ class LogCapture {
  public:
   LogCapture() {
     lines_().clear();
+    messages_() = 0;
     debug_was_on_ = QLoggingCategory::defaultCategory()->isDebugEnabled();
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
     previous_() = qInstallMessageHandler(&LogCapture::handle);
@@ -42,12 +43,21 @@ class LogCapture {
       if (lines_()[i].startsWith(prefix)) return i;
     return -1;
   }
-  void clear() { lines_().clear(); }
+  void clear() {
+    lines_().clear();
+    messages_() = 0;
+  }
+  // How many debug messages carried the lines.
+  int messages() const { return messages_(); }
 
  private:
   static QStringList& lines_() {
     static QStringList l;
     return l;
+  }
+  static int& messages_() {
+    static int n = 0;
+    return n;
   }
   static QtMessageHandler& previous_() {
     static QtMessageHandler h = nullptr;
@@ -56,8 +66,10 @@ class LogCapture {
   static void handle(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
     // The grid writes the lines of one change in few messages, joined by
     // line feeds: each line is kept on its own.
-    if (type == QtDebugMsg)
+    if (type == QtDebugMsg) {
       lines_() << msg.split(QLatin1Char('\n'));
+      ++messages_();
+    }
     else if (previous_())
       previous_()(type, ctx, msg);
   }

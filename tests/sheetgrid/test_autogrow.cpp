@@ -567,23 +567,10 @@ class GridExtendTest : public QObject {
     QVERIFY(grid);
     grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
     grid->setCurrentCell(0, 0);
-    int messages = 0;
-    QStringList lines;
-    {
-      trelvo::test::LogCapture log;
-      const QtMessageHandler capture = qInstallMessageHandler(nullptr);
-      static int* counter = nullptr;
-      static QtMessageHandler inner = nullptr;
-      counter = &messages;
-      inner = capture;
-      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (message.startsWith(QStringLiteral("Removed empty row"))) ++*counter;
-        inner(type, context, message);
-      });
-      grid->enable_infinite();
-      qInstallMessageHandler(capture);
-      lines = log.startingWith(QStringLiteral("Removed empty row"));
-    }
+    trelvo::test::LogCapture log;
+    grid->enable_infinite();
+    const QStringList lines = log.startingWith(QStringLiteral("Removed empty row"));
+    const int messages = log.messages();
     const int rows = grid->rowCount();
     QVERIFY(rows < 100);
     QStringList expected;
