@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <random>
 
 #include "common/logcapture.h"
 #include "common/modalguard.h"
@@ -556,6 +557,72 @@ class GridExtendTest : public QObject {
       if (protect == "current") QCOMPARE(grid->currentIndex(), far);
     }
     QCOMPARE(cellText(grid->item(0, 0)), QStringLiteral("a"));
+  }
+
+  // The refit's one change against the spec's way, over generated grids:
+  // the last line removed while it starts beyond the view, is empty and is
+  // neither selected whole, nor a range's corner, nor the current cell's
+  // line, one at a time, stopping at the first that stays.
+  void refitMatchesLineByLineRemoval() {
+    QWidget window;
+    window.resize(420, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    std::mt19937 random(20261212);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 160; ++round) {
+      const bool columns = round % 2 == 1;
+      const int count = 20 + below(200);
+      const int across = 2 + below(4);
+      CleverTableWidget grid(&window, columns ? across : count, columns ? count : across);
+      grid.resize(420, 300);
+      grid.show();
+      const auto cell = [&](int line, int other) {
+        return columns ? grid.model()->index(other, line) : grid.model()->index(line, other);
+      };
+      for (int k = below(4); k > 0; --k) {
+        const QModelIndex at = cell(count - 1 - below(std::min(count, 60)), below(across));
+        const QString text = below(3) == 0 ? QStringLiteral(" ") : QStringLiteral("x");
+        grid.setItem(at.row(), at.column(), new CleverTableWidgetItem(text));
+      }
+      for (int k = below(3); k > 0; --k) {
+        const int first = count - 1 - below(std::min(count, 80));
+        const int last = std::min(count - 1, first + below(5));
+        const bool whole = below(2) == 0;
+        const QModelIndex from = cell(first, whole ? 0 : below(across));
+        const QModelIndex to = cell(last, whole ? across - 1 : from.row() + from.column() - first);
+        grid.setRangeSelected(QTableWidgetSelectionRange(from.row(), from.column(), to.row(), to.column()), true);
+      }
+      if (below(2) == 0)
+        grid.selectionModel()->setCurrentIndex(cell(count - 1 - below(std::min(count, 80)), 0),
+                                               QItemSelectionModel::NoUpdate);
+      QCoreApplication::processEvents();
+      QScrollBar* bar = columns ? grid.horizontalScrollBar() : grid.verticalScrollBar();
+      bar->setValue(below(bar->maximum() + 1));
+
+      // The spec's way, line by line.
+      const int edge = columns ? grid.viewport()->width() : grid.viewport()->height();
+      const auto listed = [](const std::optional<QList<int>>& list, int line) { return list && list->contains(line); };
+      int expected = count;
+      while (expected > 0) {
+        const int line = expected - 1;
+        const int start = columns ? grid.columnViewportPosition(line) : grid.rowViewportPosition(line);
+        const bool empty = columns ? grid.col_is_empty(line) : grid.row_is_empty(line);
+        const bool kept = listed(columns ? grid.whole_cols : grid.whole_rows, line) ||
+                          (columns ? grid.selected_corner_cols : grid.selected_corner_rows).contains(line) ||
+                          (grid.currentIndex().isValid() &&
+                           (columns ? grid.currentIndex().column() : grid.currentIndex().row()) == line);
+        if (start <= edge || !empty || kept) break;
+        --expected;
+      }
+      grid._fill_visible_area();
+      const int left = columns ? grid.columnCount() : grid.rowCount();
+      QVERIFY2(left == expected, qPrintable(QStringLiteral("round %1 (%2): %3 lines left, %4 expected")
+                                                 .arg(round)
+                                                 .arg(QLatin1String(columns ? "columns" : "rows"))
+                                                 .arg(left)
+                                                 .arg(expected)));
+    }
   }
 
   // The lines of one change go to the debug log in few messages, each line's
