@@ -182,6 +182,11 @@ void CleverTableWidget::run_deferred_shedding() {
   }
   const Deferred d = deferred_;
   deferred_ = {};
+  if (bulk_depth_ > 0) {
+    // A bulk is running (from an event loop inside it): its end refits.
+    fill_pending_ = true;
+    return;
+  }
   if (d.column_steps > 0) {
     shed_lines(Qt::Horizontal, d.column_steps, std::nullopt);
     renumber_header_col();
