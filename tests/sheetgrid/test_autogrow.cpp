@@ -559,6 +559,85 @@ class GridExtendTest : public QObject {
     QCOMPARE(cellText(grid->item(0, 0)), QStringLiteral("a"));
   }
 
+  // Keys that move far on a tall grid whose rows past a small table are
+  // empty (the rest of a tall table cleared): the move lands on a cell that is
+  // there and shown, the selection follows it, and no removal ever takes
+  // the current cell's line.
+  void farKeyMovesLandOnShownCell_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("fromEnd");  // start at the last cell, else at A1
+    QTest::addColumn<bool>("toEnd");    // lands on the last cell, else on A1
+    const int ctrl = Qt::ControlModifier;
+    const int shift_ctrl = Qt::ShiftModifier | Qt::ControlModifier;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << ctrl << false << true;
+    QTest::newRow("Shift+Ctrl+End") << int(Qt::Key_End) << shift_ctrl << false << true;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << ctrl << true << false;
+    QTest::newRow("Shift+Ctrl+Home") << int(Qt::Key_Home) << shift_ctrl << true << false;
+  }
+  void farKeyMovesLandOnShownCell() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, fromEnd);
+    QFETCH(bool, toEnd);
+    constexpr int tall = 3000, small = 50;
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, int rows) {
+      const QString path = dir.filePath(name);
+      QFile file(path);
+      if (!file.open(QIODevice::WriteOnly)) return QString();
+      for (int r = 0; r < rows; ++r) file.write(QByteArray::number(r) + ',' + QByteArray::number(-r) + '\n');
+      return path;
+    };
+    const QString tall_path = write(QStringLiteral("tall.csv"), tall);
+    QVERIFY(!tall_path.isEmpty());
+    QWidget window;
+    CleverTableWidget* grid = shown_grid(window, 0, 0, {420, 400});
+    QVERIFY(grid);
+    grid->enable_infinite();
+    grid->load_csv(tall_path);
+    // The rows past the small table's are cleared (the grid keeps them).
+    grid->setRangeSelected(QTableWidgetSelectionRange(small, 0, tall - 1, 1), true);
+    grid->clear_selection();
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->rowCount(), tall);
+    const QModelIndex start = fromEnd ? grid->model()->index(grid->rowCount() - 1, grid->columnCount() - 1)
+                                      : grid->model()->index(0, 0);
+    grid->scrollTo(start);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(start).center());
+    QCoreApplication::processEvents();
+    const int start_row = grid->currentRow();
+    const int start_col = grid->currentColumn();
+    const int rows = grid->rowCount();
+    const int columns = grid->columnCount();
+    QStringList wrong;
+    connect(grid->model(), &QAbstractItemModel::rowsAboutToBeRemoved, grid,
+            [&](const QModelIndex&, int first, int last) {
+              if (grid->currentRow() >= first && grid->currentRow() <= last)
+                wrong << QStringLiteral("rows %1-%2, current row %3").arg(first).arg(last).arg(grid->currentRow());
+            });
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(wrong, QStringList());
+    QCOMPARE(grid->currentRow(), toEnd ? rows - 1 : 0);
+    QCOMPARE(grid->currentColumn(), toEnd ? columns - 1 : 0);
+    QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())));
+    const QList<QTableWidgetSelectionRange> ranges = grid->selectedRanges();
+    QCOMPARE(ranges.size(), 1);
+    const bool extended = modifiers & Qt::ShiftModifier;
+    QCOMPARE(ranges.first().topRow(), extended ? std::min(start_row, grid->currentRow()) : grid->currentRow());
+    QCOMPARE(ranges.first().leftColumn(),
+             extended ? std::min(start_col, grid->currentColumn()) : grid->currentColumn());
+    QCOMPARE(ranges.first().bottomRow(), extended ? std::max(start_row, grid->currentRow()) : grid->currentRow());
+    for (int r = 0; r < grid->rowCount(); ++r)
+      for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString expected = r < small && c < 2 ? QString::number(c == 0 ? r : -r) : QString();
+        QCOMPARE(cellText(grid->item(r, c)), expected);
+      }
+  }
+
   // The refit's one change against the spec's way, over generated grids:
   // the last line removed while it starts beyond the view, is empty and is
   // neither selected whole, nor a range's corner, nor the current cell's
