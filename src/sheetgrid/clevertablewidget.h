@@ -589,7 +589,8 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // has returned (deferred_).
   void shed_lines(Qt::Orientation orientation, int most, std::optional<int> edge);
   // The removals held back while an index was held, done on the next turn
-  // of the event loop: each scroll step's one-line attempt, then a refit.
+  // of the event loop: each scroll step's one-line attempt, then a refit
+  // (while a bulk runs, its own refit at its end does instead).
   void run_deferred_shedding();
   struct Deferred {
     int column_steps = 0;
