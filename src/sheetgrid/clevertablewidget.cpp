@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QShortcut>
 
+#include "sheetgrid/debuglines.h"
 #include "sheetgrid/gridcommands.h"
 #include "sheetgrid/slotguard.h"
 

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,9 +29,13 @@
 
 class QAction;
 class QHeaderView;
+class QKeyEvent;
 class QLineEdit;
 class QResizeEvent;
 class QShortcut;
+namespace trelvo {
+class DebugBatch;
+}
 
 class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   Q_OBJECT
@@ -180,14 +185,15 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // Renumbers the headers (the stale titles only, see renumber_header_col),
   // then adds columns (all still missing at the default width in one change)
   // / rows until the last one reaches the viewport's right / bottom edge or
-  // the grid's limits, then removes trailing empty, unprotected columns
-  // / rows that start beyond it (each kind in one change).
+  // the grid's limits, then removes the trailing columns / rows that may go
+  // (first_line_to_go) and start beyond it, each kind in one change.
   void _fill_visible_area();
   // One line at the end, unless the grid would pass its limits (rows x
   // columns, rows, columns): the self-extension stops there.
   void _add_rows_at_end();
-  void _remove_rows_at_end();
   void _add_columns_at_end();
+  // The last line, if it may go (first_line_to_go).
+  void _remove_rows_at_end();
   void _remove_columns_at_end();
 
   // ---- column count changes ------------------------------------------------
@@ -314,7 +320,8 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // to the grid's passing shape). The outermost endBulk() refits once if a
   // resize or scroll change came, then
   // recomputes the extent once (one ContentsChangeSignal) if one was asked for,
-  // followed by CellsRewrittenSignal.
+  // followed by CellsRewrittenSignal. The debug lines written meanwhile go
+  // out as the outermost bulk ends, joined in few messages (DebugBatch).
   void beginBulk();
   void endBulk();
   bool inBulk() const { return bulk_depth_ > 0; }
@@ -509,6 +516,20 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // for a cell, never a jump to another one. A read-only grid searches as Qt's
   // views do.
   void keyboardSearch(const QString& search) override;
+  // A key's move, a change of the current cell and a scroll to a cell run
+  // with the self-extension's removals held back (see shed_lines): Qt keeps
+  // the index it moves or scrolls to until the handler returns. A move key
+  // with Ctrl moves the selection with the current cell (with Shift as
+  // well: selects from the anchor to it), as a sheet does; Qt's views would
+  // move the current cell alone.
+  void keyPressEvent(QKeyEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // Qt's selection command; notes the anchor as Qt's view does.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
+
+ public:
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  protected slots:
   // Marks an editor closed with Escape (Qt leaves its cell alone) as
@@ -551,16 +572,39 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // Inside a bulk: marks the refit pending and returns true (the scroll
   // handlers then leave the lines alone).
   bool scroll_waits_for_bulk();
-  // Whether the self-extension may remove column `col` once it is the last:
-  // empty, not selected whole, not the right column of a selected range.
-  bool column_may_go(int col) const;
-  // The same for row `row`: empty, not selected whole, not the bottom row of
-  // a selected range.
-  bool row_may_go(int row) const;
-  // One past the last row before `rows` that is selected whole or ends a
-  // selected range (0 for none): of the first `rows` rows, none before it
-  // leaves with the trailing rows.
-  int rows_selection_keeps(int rows) const;
+  // The one rule for the trailing lines the self-extension removes, every
+  // path alike (scroll step, refit): from the end of `orientation`'s lines,
+  // at most `most` of them, each empty, none kept (kept_lines) and, with an
+  // `edge`, each starting beyond it. Returns the first line that may go (the
+  // line count when none may).
+  int first_line_to_go(Qt::Orientation orientation, int most, std::optional<int> edge) const;
+  // One past the last line of `orientation` that stays whatever it holds:
+  // lines selected whole, the bottom row (right column) of a selected range,
+  // the current cell's line and the selection anchor's (0 for none). Found
+  // once from the records, so a line before it stays as well.
+  int kept_lines(Qt::Orientation orientation) const;
+  // Removes the lines first_line_to_go gives in one change, with a debug
+  // line each, the last line first. While Qt still holds an index into the
+  // grid (hold_depth_), nothing goes: the removal is done once the handler
+  // has returned (deferred_).
+  void shed_lines(Qt::Orientation orientation, int most, std::optional<int> edge);
+  // The removals held back while an index was held, done on the next turn
+  // of the event loop: each scroll step's one-line attempt, then a refit
+  // (while a bulk runs, its own refit at its end does instead).
+  void run_deferred_shedding();
+  struct Deferred {
+    int column_steps = 0;
+    int row_steps = 0;
+    bool refit = false;
+    bool queued = false;
+  };
+  Deferred deferred_;
+  // Depth of the Qt handlers running that hold an index into the grid (a key
+  // press, a current-cell change, a scroll to a cell).
+  int hold_depth_ = 0;
+  // The cell a selection is extended from, as Qt's view keeps it: the cell
+  // of the last key or press that did not extend the selection.
+  mutable QPersistentModelIndex anchor_;
   void watch_titles();
   // Sections first..last (last < 0: first to the end) may have a wrong title.
   void mark_titles_stale(Qt::Orientation orientation, int first, int last = -1);
@@ -570,6 +614,9 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   mutable std::optional<Content> content_;
   void watch_content();
   int bulk_depth_ = 0;
+  // The debug lines written during the outermost bulk, passed on joined as
+  // it ends.
+  std::unique_ptr<trelvo::DebugBatch> debug_batch_;
   bool extent_pending_ = false;
   bool fill_pending_ = false;
   std::vector<std::pair<QMetaObject::Connection, QMetaObject::Connection>> scroll_connections_;

@@ -92,6 +92,9 @@ void CleverTableWidget::_change_columns(int at, int count) {
     if (current.isValid())
       follow.setCurrentIndex(shape.index(current.row(), current.column()), QItemSelectionModel::NoUpdate);
   }
+  // The selection's anchor goes with its cell as well.
+  const QPersistentModelIndex anchor =
+      anchor_.isValid() ? QPersistentModelIndex(shape.index(anchor_.row(), anchor_.column())) : QPersistentModelIndex();
   shape.change(at, count);
 
   // Every item and header item out, with its new column.
@@ -172,6 +175,8 @@ void CleverTableWidget::_change_columns(int at, int count) {
     selectionModel()->select(carry_selection(follow.selection(), *model()), QItemSelectionModel::ClearAndSelect);
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
   }
+  anchor_ = anchor.isValid() ? QPersistentModelIndex(model()->index(anchor.row(), anchor.column()))
+                             : QPersistentModelIndex();
   // The header widths and scroll ranges were last computed without rows.
   updateGeometries();
   viewport()->update();

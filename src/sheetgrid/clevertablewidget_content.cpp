@@ -4,6 +4,7 @@
 
 #include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
+#include "sheetgrid/debuglines.h"
 #include "fitcore/numtext.h"
 #include "sheetgrid/io/table.h"
 #include "sheetgriditem/formulacache.h"
@@ -152,11 +153,16 @@ std::pair<int, int> CleverTableWidget::get_max_content_pos() {
   return {max_content_row, max_content_col};
 }
 
-void CleverTableWidget::beginBulk() { ++bulk_depth_; }
+void CleverTableWidget::beginBulk() {
+  if (bulk_depth_++ == 0 && trelvo::DebugLines::enabled()) debug_batch_ = std::make_unique<trelvo::DebugBatch>();
+}
 
 void CleverTableWidget::endBulk() {
   if (bulk_depth_ <= 0) return;
   if (--bulk_depth_ > 0) return;
+  // The debug lines of the whole bulk, its refit and its signals' receivers
+  // included, go out as it ends.
+  const std::unique_ptr<trelvo::DebugBatch> batch = std::move(debug_batch_);
   if (fill_pending_) {
     fill_pending_ = false;
     if (infinite) _fill_visible_area();

@@ -17,6 +17,7 @@
 #include "fitcore/expression.h"
 #include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
+#include "sheetgrid/debuglines.h"
 #include "sheetgrid/io/table.h"
 #include "sheetgrid/slotguard.h"
 #include "sheetgriditem/formulacache.h"
@@ -240,6 +241,8 @@ void CleverTableWidget::expand_formula() {
                               QStringLiteral(" set formula: ") + base_formula;
   }
 
+  // One line per cell: the bulk passes them on joined (DebugBatch).
+  const bool debug = trelvo::DebugLines::enabled();
   for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
     for (int col = range.leftColumn(); col <= range.rightColumn(); ++col) {
       if (row >= rowCount() || col >= columnCount()) continue;
@@ -249,6 +252,7 @@ void CleverTableWidget::expand_formula() {
       const std::optional<QString> moved = base->formulaOffset(row - base_row, col - base_col);
       const QString text = filled_formula(moved.value_or(QString()));
       setCellText(item(row, col), text);
+      if (!debug) continue;
       const CleverTableWidgetItem* cell = asFormulaCell(item(row, col));
       qDebug().noquote() << QStringLiteral("item") + cell_pair(row, col) +
                                 QStringLiteral(" set formula: ") +

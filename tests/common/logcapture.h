@@ -7,13 +7,15 @@
 namespace trelvo::test {
 
 // While it lives: turns the default category's debug output on (a test
-// executable may have turned it off), collects every debug line, and passes
+// executable may have turned it off), collects every debug line (a message
+// of several lines as its lines), and passes
 // any other message on to the handler that was installed before. Lines are
 // kept in one store: one capture at a time.
 class LogCapture {
  public:
   LogCapture() {
     lines_().clear();
+    messages_() = 0;
     debug_was_on_ = QLoggingCategory::defaultCategory()->isDebugEnabled();
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
     previous_() = qInstallMessageHandler(&LogCapture::handle);
@@ -41,20 +43,33 @@ class LogCapture {
       if (lines_()[i].startsWith(prefix)) return i;
     return -1;
   }
-  void clear() { lines_().clear(); }
+  void clear() {
+    lines_().clear();
+    messages_() = 0;
+  }
+  // How many debug messages carried the lines.
+  int messages() const { return messages_(); }
 
  private:
   static QStringList& lines_() {
     static QStringList l;
     return l;
   }
+  static int& messages_() {
+    static int n = 0;
+    return n;
+  }
   static QtMessageHandler& previous_() {
     static QtMessageHandler h = nullptr;
     return h;
   }
   static void handle(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    if (type == QtDebugMsg)
-      lines_() << msg;
+    // The grid writes the lines of one change in few messages, joined by
+    // line feeds: each line is kept on its own.
+    if (type == QtDebugMsg) {
+      lines_() << msg.split(QLatin1Char('\n'));
+      ++messages_();
+    }
     else if (previous_())
       previous_()(type, ctx, msg);
   }

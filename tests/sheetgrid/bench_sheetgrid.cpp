@@ -10,12 +10,18 @@
 // 1400 pixels it is widened first) with one column inserted in between, each
 // step with the peak resident memory it adds; and a load of a 4-row CSV
 // into a shown grid of 10^5 loaded rows, scrolled to the top while it runs,
-// whose refit sheds the trailing empty rows (at most 500 ms). Prints the
-// times; exits non-zero when a case exceeds its limit.
+// whose refit sheds the trailing empty rows (at most 500 ms); and a load of
+// a 100 x 20 CSV into a shown grid of 10^6 loaded rows (the column change
+// ends in a refit that sheds 999,900 rows), once with the debug log on
+// (written to a file, as Qt writes it) and once off: the log may cost at
+// most 500 ms more. Prints the times; exits non-zero when a case exceeds its
+// limit.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QScrollBar>
@@ -296,6 +302,34 @@ bool bench_small_into_tall(const QTemporaryDir& dir, int rows) {
          ms <= 500 && right;
 }
 
+// A child process: a shown, self-extending grid holding `tall`'s rows loads
+// `wide` (wider than the grid) with the debug log on or off; prints the
+// milliseconds of that load on standard output. The log goes to a file, in
+// Qt's own format and through its own handler.
+int debuglog_child(const QString& tall, const QString& wide, bool on, const QString& log) {
+  qInstallMessageHandler(nullptr);
+  qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
+  QLoggingCategory::setFilterRules(QLatin1String(on ? "default.debug=true" : "default.debug=false"));
+  CleverTableWidget grid;
+  grid.resize(800, 600);
+  grid.show();
+  grid.enable_infinite();
+  grid.load_csv(tall);
+  QApplication::processEvents();
+  const int before = grid.rowCount();
+  if (!std::freopen(qPrintable(log), "w", stderr)) return 1;
+  QElapsedTimer t;
+  t.start();
+  grid.load_csv(wide);
+  QApplication::processEvents();
+  const qint64 ms = t.elapsed();
+  std::fflush(stderr);
+  const bool right =
+      grid.rowCount() < 1000 && grid.columnCount() >= 20 && cellText(grid.item(99, 19)) == QStringLiteral("99019");
+  std::printf("%lld %d %d\n", static_cast<long long>(ms), before - grid.rowCount(), right ? 1 : 0);
+  return 0;
+}
+
 bool run_child(const QString& program, const QStringList& arguments) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -325,6 +359,59 @@ bool bench_load(const QString& program, const QTemporaryDir& dir, int rows) {
   return ok;
 }
 
+// The debug log of one change written in few messages: the refit of a
+// 100 x 20 load into 10^6 rows, log on against log off.
+bool bench_debug_log(const QString& program, const QTemporaryDir& dir) {
+  constexpr int tall_rows = 1000000;
+  const QString tall = dir.filePath(QStringLiteral("debuglog_tall.csv"));
+  const QString wide = dir.filePath(QStringLiteral("debuglog_wide.csv"));
+  {
+    QFile file(tall);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray chunk;
+    for (int r = 0; r < tall_rows; ++r) {
+      chunk += QByteArray::number(r) + ',' + QByteArray::number(2 * r) + '\n';
+      if (chunk.size() > (1 << 20)) file.write(chunk), chunk.clear();
+    }
+    file.write(chunk);
+  }
+  {
+    QFile file(wide);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    for (int r = 0; r < 100; ++r) {
+      QByteArrayList cells;
+      for (int c = 0; c < 20; ++c) cells << QByteArray::number(r * 1000 + c);
+      file.write(cells.join(',') + '\n');
+    }
+  }
+  qint64 ms[2] = {0, 0};
+  for (const bool on : {true, false}) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(program, {QStringLiteral("--debuglog"), tall, wide, QLatin1String(on ? "on" : "off"),
+                          dir.filePath(QStringLiteral("debuglog.txt"))});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+      return false;
+    const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+    if (out.size() != 3 || out[2] != "1") {
+      std::printf("100 x 20 into 10^6 rows, debug log %s: WRONG RESULT\n", on ? "on" : "off");
+      return false;
+    }
+    ms[on ? 0 : 1] = out[0].toLongLong();
+    const double log_mib = QFileInfo(dir.filePath(QStringLiteral("debuglog.txt"))).size() / 1048576.0;
+    char extra[96];
+    if (on)
+      std::snprintf(extra, sizeof extra, "(%s rows removed, log %.1f MiB)", out[1].constData(), log_mib);
+    else
+      std::snprintf(extra, sizeof extra, "(%s rows removed)", out[1].constData());
+    report(on ? "load 100 x 20 into 10^6 rows, debug log on" : "load 100 x 20 into 10^6 rows, debug log off",
+           ms[on ? 0 : 1], extra);
+  }
+  const qint64 cost = ms[0] - ms[1];
+  std::printf("%-44s %7lld ms  (goal: under 500 ms)\n", "  the debug log's cost", static_cast<long long>(cost));
+  return cost < 500;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -336,15 +423,25 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
     return load_child(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+  if (argc == 6 && std::strcmp(argv[1], "--debuglog") == 0)
+    return debuglog_child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                          std::strcmp(argv[4], "on") == 0, QString::fromLocal8Bit(argv[5]));
   if (argc == 5 && std::strcmp(argv[1], "--tall") == 0)
     return tall_child(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  // --debuglog: that case alone.
+  if (argc == 2 && std::strcmp(argv[1], "--debuglog") == 0) {
+    QTemporaryDir dir;
+    return bench_debug_log(QCoreApplication::applicationFilePath(), dir) ? 0 : 1;
+  }
   bool ok = bench_bulk_write();
   ok = bench_formula_fill() && ok;
   const bool compare = argc == 2 && std::strcmp(argv[1], "--compare") == 0;
+
   if (compare) bench_columns(100000, true);
   for (const int rows : {100000, 1000000}) ok = bench_columns(rows, false) && ok;
   QTemporaryDir dir;
   ok = bench_small_into_tall(dir, 100000) && ok;
+  ok = bench_debug_log(QCoreApplication::applicationFilePath(), dir) && ok;
   for (const int rows : {100000, 1000000})
     ok = bench_load(QCoreApplication::applicationFilePath(), dir, rows) && ok;
   return ok ? 0 : 1;

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <random>
 
 #include "common/logcapture.h"
 #include "common/modalguard.h"
@@ -499,6 +500,229 @@ class GridExtendTest : public QObject {
     grid->setCurrentCell(59, 0);  // protects row 59 far below the viewport
     grid->enable_infinite();
     QCOMPARE(grid->rowCount(), 60);
+  }
+
+  // The grid's very last line is kept when it is protected, though the view
+  // is far from it: selected whole, the bottom row (right column) of a
+  // selected range, or the current cell's line. The refit and the scroll
+  // step alike keep it, and so every line before it.
+  void lastLineKeptWhileScrolledAway_data() {
+    QTest::addColumn<bool>("columns");
+    QTest::addColumn<QString>("protect");  // "", "whole", "corner", "current"
+    for (const bool columns : {false, true}) {
+      const char* kind = columns ? "column" : "row";
+      QTest::addRow("last %s unprotected goes", kind) << columns << QString();
+      QTest::addRow("last %s selected whole", kind) << columns << QStringLiteral("whole");
+      QTest::addRow("last %s a range's corner", kind) << columns << QStringLiteral("corner");
+      QTest::addRow("last %s holds the current cell", kind) << columns << QStringLiteral("current");
+    }
+  }
+  void lastLineKeptWhileScrolledAway() {
+    QFETCH(bool, columns);
+    QFETCH(QString, protect);
+    constexpr int many = 200;
+    QWidget window;
+    CleverTableWidget* grid = shown_grid(window, columns ? 4 : many, columns ? many : 3, {420, 300});
+    QVERIFY(grid);
+    grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
+    const int last = many - 1;
+    const QModelIndex far = columns ? grid->model()->index(1, last) : grid->model()->index(last, 1);
+    if (protect == "whole") {
+      if (columns)
+        grid->selectColumn(last);
+      else
+        grid->selectRow(last);
+    } else if (protect == "corner") {
+      grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, far.row(), far.column()), true);
+    } else {
+      grid->setCurrentCell(0, 0);
+      if (protect == "current")
+        grid->selectionModel()->setCurrentIndex(far, QItemSelectionModel::NoUpdate);
+    }
+    QCoreApplication::processEvents();
+    const auto count = [&] { return columns ? grid->columnCount() : grid->rowCount(); };
+    QScrollBar* bar = columns ? grid->horizontalScrollBar() : grid->verticalScrollBar();
+    grid->enable_infinite();
+    bar->setValue(0);
+    grid->_fill_visible_area();
+    if (columns)
+      grid->_remove_columns_at_end();
+    else
+      grid->_remove_rows_at_end();
+    QCoreApplication::processEvents();
+    if (protect.isEmpty()) {
+      QVERIFY(count() < many);
+    } else {
+      QCOMPARE(count(), many);
+      if (protect == "current") QCOMPARE(grid->currentIndex(), far);
+    }
+    QCOMPARE(cellText(grid->item(0, 0)), QStringLiteral("a"));
+  }
+
+  // Keys that move far on a tall grid whose rows past a small table are
+  // empty (the rest of a tall table cleared): the move lands on a cell that is
+  // there and shown, the selection follows it, and no removal ever takes
+  // the current cell's line.
+  void farKeyMovesLandOnShownCell_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("fromEnd");  // start at the last cell, else at A1
+    QTest::addColumn<bool>("toEnd");    // lands on the last cell, else on A1
+    const int ctrl = Qt::ControlModifier;
+    const int shift_ctrl = Qt::ShiftModifier | Qt::ControlModifier;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << ctrl << false << true;
+    QTest::newRow("Shift+Ctrl+End") << int(Qt::Key_End) << shift_ctrl << false << true;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << ctrl << true << false;
+    QTest::newRow("Shift+Ctrl+Home") << int(Qt::Key_Home) << shift_ctrl << true << false;
+  }
+  void farKeyMovesLandOnShownCell() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, fromEnd);
+    QFETCH(bool, toEnd);
+    constexpr int tall = 3000, small = 50;
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, int rows) {
+      const QString path = dir.filePath(name);
+      QFile file(path);
+      if (!file.open(QIODevice::WriteOnly)) return QString();
+      for (int r = 0; r < rows; ++r) file.write(QByteArray::number(r) + ',' + QByteArray::number(-r) + '\n');
+      return path;
+    };
+    const QString tall_path = write(QStringLiteral("tall.csv"), tall);
+    QVERIFY(!tall_path.isEmpty());
+    QWidget window;
+    CleverTableWidget* grid = shown_grid(window, 0, 0, {420, 400});
+    QVERIFY(grid);
+    grid->enable_infinite();
+    grid->load_csv(tall_path);
+    // The rows past the small table's are cleared (the grid keeps them).
+    grid->setRangeSelected(QTableWidgetSelectionRange(small, 0, tall - 1, 1), true);
+    grid->clear_selection();
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->rowCount(), tall);
+    const QModelIndex start = fromEnd ? grid->model()->index(grid->rowCount() - 1, grid->columnCount() - 1)
+                                      : grid->model()->index(0, 0);
+    grid->scrollTo(start);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(start).center());
+    QCoreApplication::processEvents();
+    const int start_row = grid->currentRow();
+    const int start_col = grid->currentColumn();
+    const int rows = grid->rowCount();
+    const int columns = grid->columnCount();
+    QStringList wrong;
+    connect(grid->model(), &QAbstractItemModel::rowsAboutToBeRemoved, grid,
+            [&](const QModelIndex&, int first, int last) {
+              if (grid->currentRow() >= first && grid->currentRow() <= last)
+                wrong << QStringLiteral("rows %1-%2, current row %3").arg(first).arg(last).arg(grid->currentRow());
+            });
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(wrong, QStringList());
+    QCOMPARE(grid->currentRow(), toEnd ? rows - 1 : 0);
+    QCOMPARE(grid->currentColumn(), toEnd ? columns - 1 : 0);
+    QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())));
+    const QList<QTableWidgetSelectionRange> ranges = grid->selectedRanges();
+    QCOMPARE(ranges.size(), 1);
+    const bool extended = modifiers & Qt::ShiftModifier;
+    QCOMPARE(ranges.first().topRow(), extended ? std::min(start_row, grid->currentRow()) : grid->currentRow());
+    QCOMPARE(ranges.first().leftColumn(),
+             extended ? std::min(start_col, grid->currentColumn()) : grid->currentColumn());
+    QCOMPARE(ranges.first().bottomRow(), extended ? std::max(start_row, grid->currentRow()) : grid->currentRow());
+    for (int r = 0; r < grid->rowCount(); ++r)
+      for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString expected = r < small && c < 2 ? QString::number(c == 0 ? r : -r) : QString();
+        QCOMPARE(cellText(grid->item(r, c)), expected);
+      }
+  }
+
+  // The refit's one change against the spec's way, over generated grids:
+  // the last line removed while it starts beyond the view, is empty and is
+  // neither selected whole, nor a range's corner, nor the current cell's
+  // line, one at a time, stopping at the first that stays.
+  void refitMatchesLineByLineRemoval() {
+    QWidget window;
+    window.resize(420, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    std::mt19937 random(20261212);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 160; ++round) {
+      const bool columns = round % 2 == 1;
+      const int count = 20 + below(200);
+      const int across = 2 + below(4);
+      CleverTableWidget grid(&window, columns ? across : count, columns ? count : across);
+      grid.resize(420, 300);
+      grid.show();
+      const auto cell = [&](int line, int other) {
+        return columns ? grid.model()->index(other, line) : grid.model()->index(line, other);
+      };
+      for (int k = below(4); k > 0; --k) {
+        const QModelIndex at = cell(count - 1 - below(std::min(count, 60)), below(across));
+        const QString text = below(3) == 0 ? QStringLiteral(" ") : QStringLiteral("x");
+        grid.setItem(at.row(), at.column(), new CleverTableWidgetItem(text));
+      }
+      for (int k = below(3); k > 0; --k) {
+        const int first = count - 1 - below(std::min(count, 80));
+        const int last = std::min(count - 1, first + below(5));
+        const bool whole = below(2) == 0;
+        const QModelIndex from = cell(first, whole ? 0 : below(across));
+        const QModelIndex to = cell(last, whole ? across - 1 : from.row() + from.column() - first);
+        grid.setRangeSelected(QTableWidgetSelectionRange(from.row(), from.column(), to.row(), to.column()), true);
+      }
+      if (below(2) == 0)
+        grid.selectionModel()->setCurrentIndex(cell(count - 1 - below(std::min(count, 80)), 0),
+                                               QItemSelectionModel::NoUpdate);
+      QCoreApplication::processEvents();
+      QScrollBar* bar = columns ? grid.horizontalScrollBar() : grid.verticalScrollBar();
+      bar->setValue(below(bar->maximum() + 1));
+
+      // The spec's way, line by line.
+      const int edge = columns ? grid.viewport()->width() : grid.viewport()->height();
+      const auto listed = [](const std::optional<QList<int>>& list, int line) { return list && list->contains(line); };
+      int expected = count;
+      while (expected > 0) {
+        const int line = expected - 1;
+        const int start = columns ? grid.columnViewportPosition(line) : grid.rowViewportPosition(line);
+        const bool empty = columns ? grid.col_is_empty(line) : grid.row_is_empty(line);
+        const bool kept = listed(columns ? grid.whole_cols : grid.whole_rows, line) ||
+                          (columns ? grid.selected_corner_cols : grid.selected_corner_rows).contains(line) ||
+                          (grid.currentIndex().isValid() &&
+                           (columns ? grid.currentIndex().column() : grid.currentIndex().row()) == line);
+        if (start <= edge || !empty || kept) break;
+        --expected;
+      }
+      grid._fill_visible_area();
+      const int left = columns ? grid.columnCount() : grid.rowCount();
+      QVERIFY2(left == expected, qPrintable(QStringLiteral("round %1 (%2): %3 lines left, %4 expected")
+                                                 .arg(round)
+                                                 .arg(QLatin1String(columns ? "columns" : "rows"))
+                                                 .arg(left)
+                                                 .arg(expected)));
+    }
+  }
+
+  // The lines of one change go to the debug log in few messages, each line's
+  // text kept, in order; and none is built while the log is off.
+  void removedLinesLoggedInFewMessages() {
+    QWidget window;
+    constexpr int many = 10'000;
+    CleverTableWidget* grid = shown_grid(window, many, 2, {420, 300});
+    QVERIFY(grid);
+    grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
+    grid->setCurrentCell(0, 0);
+    trelvo::test::LogCapture log;
+    grid->enable_infinite();
+    const QStringList lines = log.startingWith(QStringLiteral("Removed empty row"));
+    const int messages = log.messages();
+    const int rows = grid->rowCount();
+    QVERIFY(rows < 100);
+    QStringList expected;
+    for (int r = many - 1; r >= rows; --r) expected << QStringLiteral("Removed empty row %1 at end").arg(r);
+    QCOMPARE(lines, expected);
+    QVERIFY2(messages <= 5, qPrintable(QString::number(messages)));
   }
 
   void fillRemovesTrailingEmptyRowsBeyondView() {

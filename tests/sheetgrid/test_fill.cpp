@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "common/logcapture.h"
 #include "common/modalguard.h"
 #include "sheetgrid/clevertablewidget.h"
 #include "sheetgrid/formulaexpander.h"
@@ -141,15 +142,45 @@ class GridFillTest : public QObject {
     CleverTableWidget grid(nullptr, 6, 3);
     put(grid, {{"A2", "1"}, {"A3", "2"}, {"B2", "=A2*2"}});
     grid.setRangeSelected(range_of("B2", "B3"), true);
-    QTest::ignoreMessage(QtDebugMsg, "base item(1, 1) set formula: =A2*5");
-    QTest::ignoreMessage(QtDebugMsg, "item(1, 1) set formula: =A2*5");
-    QTest::ignoreMessage(QtDebugMsg, "item(2, 1) set formula: =A3*5");
     trelvo::test::ModalGuard guard([](QWidget* w) {
       auto* d = qobject_cast<FormulaExpander*>(w);
       d->formula_edit->setText(QStringLiteral("=A2*5"));
       d->accept();
     });
+    trelvo::test::LogCapture log;
     grid.expand_formula();
+    QCOMPARE(log.startingWith(QStringLiteral("base item")),
+             QStringList{QStringLiteral("base item(1, 1) set formula: =A2*5")});
+    QCOMPARE(log.startingWith(QStringLiteral("item")),
+             (QStringList{QStringLiteral("item(1, 1) set formula: =A2*5"),
+                          QStringLiteral("item(2, 1) set formula: =A3*5")}));
+  }
+
+  // A fill over many cells: a line per cell, each after the lines its
+  // formula cell writes as it is evaluated, all in few messages.
+  void debugLinesOfALargeFillInFewMessages() {
+    constexpr int rows = 3000;
+    CleverTableWidget grid(nullptr, rows, 2);
+    for (int r = 0; r < rows; ++r) grid.setItem(r, 0, new CleverTableWidgetItem(QString::number(r)));
+    grid.setRangeSelected(QTableWidgetSelectionRange(0, 1, rows - 1, 1), true);
+    trelvo::test::ModalGuard guard([](QWidget* w) {
+      auto* d = qobject_cast<FormulaExpander*>(w);
+      d->formula_edit->setText(QStringLiteral("=A1*2"));
+      d->accept();
+    });
+    trelvo::test::LogCapture log;
+    grid.expand_formula();
+    QCOMPARE(shown(grid, QStringLiteral("B3000")), QStringLiteral("5998.0"));
+    const QStringList lines = log.lines();
+    qsizetype at = 0;
+    for (int r = 0; r < rows; ++r) {
+      const QString label = QStringLiteral("A%1").arg(r + 1);
+      const qsizetype lookup = lines.indexOf(QStringLiteral("label2index(%1) = (%2, 0)").arg(label).arg(r), at);
+      QVERIFY2(lookup >= 0, qPrintable(label));
+      at = lines.indexOf(QStringLiteral("item(%1, 1) set formula: =%2*2").arg(r).arg(label), lookup);
+      QVERIFY2(at > lookup, qPrintable(label));
+    }
+    QVERIFY2(log.messages() < 20, qPrintable(QString::number(log.messages())));
   }
 
   // The dialog's OK state and fields as the user types.
