@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QTableWidget>
 
@@ -43,8 +44,11 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // extent are up to date (ContentsChangeSignal comes first).
   void ItemSelectionSignal();
   // The double-click editor's whole text on each change / when it finishes.
-  // An edit cancelled by Escape does not finish: the cell stays exactly as it
-  // was (no text is set again, so a formula is not evaluated again).
+  // The grid itself sets the text on the cell when the editor commits (Return,
+  // Enter, Tab, a click elsewhere): the cell holds the typed text, evaluated,
+  // before anything else can read it. An edit cancelled by Escape, or refused
+  // by the grid's limits, does not finish: the cell stays exactly as it was
+  // (no text is set again, so a formula is not evaluated again).
   // `item` is the cell's formula cell at the moment of emission, owned by the
   // grid: valid only while the slot runs, until the next change of the grid.
   void ItemTextChangedSignal(CleverTableWidgetItem* item, const QString& text);
@@ -262,6 +266,11 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // kept until the model reports the next change.
   Content content() const;
   qint64 filled_cell_count() const { return content().filled; }
+  // Changes with every change of the cells: each one the model reports, and
+  // the end of each bulk of writes (which may move cells unannounced). Equal
+  // values mean no cell was written, replaced, moved, inserted or removed in
+  // between.
+  quint64 revision() const { return revision_; }
   // The one test of what the grid may hold, for every way cells are filled
   // (typing, paste, column paste, formula fill) and the same the loaders
   // apply, so that every grid saved loads again: a change after which the
@@ -514,6 +523,11 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // Marks an editor closed with Escape (Qt leaves its cell alone) as
   // cancelled before Qt closes it, so that it reports no finish.
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  // Qt's commit, then, for the double-click editor, the typed text set on its
+  // cell through write_typed_text (a refused text leaves the cell showing
+  // what it holds, and its box waits for the event loop: the commit runs
+  // inside the editor's key and focus handling).
+  void commitData(QWidget* editor) override;
 
  public slots:
   // Replaces a plain item by a formula cell of the same text; then the extent.
@@ -568,6 +582,13 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   void retitle(Qt::Orientation orientation);
   // content() as last counted; dropped by every change the model reports.
   mutable std::optional<Content> content_;
+  quint64 revision_ = 0;
+  // Set while a commit writes: refuse_past_content_limits shows its box from
+  // the event loop.
+  bool warn_later_ = false;
+  // The double-click editor open now, and its cell.
+  QPointer<QLineEdit> typed_editor_;
+  QPersistentModelIndex typed_cell_;
   void watch_content();
   int bulk_depth_ = 0;
   bool extent_pending_ = false;

@@ -162,9 +162,8 @@ class GridHooksTest : public QObject {
   }
 
   // However a user ends an in-cell edit, only Escape drops it. Tab, Backtab,
-  // Return, Enter and a click on another cell close the editor, report the
-  // typed text (the window writes it back through its bar, which evaluates
-  // it) and leave it shown in the cell until then; Escape reports
+  // Return, Enter and a click on another cell close the editor, set the
+  // typed text on the cell (evaluated) and report it; Escape reports
   // nothing and leaves the cell as it was. Each close is driven by the key or
   // the click itself, so the view passes the hint Qt gives it.
   void closingTheEditorKeepsTheEditUnlessEscaped_data() {
@@ -218,14 +217,15 @@ class GridHooksTest : public QObject {
         QCOMPARE(args.at(0).value<CleverTableWidgetItem*>(), cell);
         QCOMPARE(args.at(1).toString(), QStringLiteral("=1+35"));
       }
-      QCOMPARE(cell->data(Qt::DisplayRole).toString(), QStringLiteral("=1+35"));
+      QCOMPARE(cell->rawText(), QStringLiteral("=1+35"));
+      QCOMPARE(cellText(cell), QStringLiteral("36"));
+      QCOMPARE(cell->data(Qt::DisplayRole).toString(), QStringLiteral("36"));
     } else {
       QCOMPARE(finished.count(), 0);
+      QCOMPARE(cell->rawText(), QStringLiteral("=1+3"));
       QCOMPARE(cellText(cell), QStringLiteral("4"));
       QCOMPARE(cell->data(Qt::DisplayRole).toString(), QStringLiteral("4"));
     }
-    // Only the echo through the bar sets the text (and evaluates it).
-    QCOMPARE(cell->rawText(), QStringLiteral("=1+3"));
   }
 
   // A printable key on an editable grid is no search: the current cell and
