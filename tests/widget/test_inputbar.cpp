@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -362,6 +364,10 @@ struct TypedKeyCase {
   const char* name;
   std::function<void(TypedKey&)> steps;
   const char* label;  // the cell the bar names before the key; "" for none
+  // For a bar that names no cell: the cell the key must write (the top-left
+  // cell of the selection, whatever Qt's current cell is); "" to leave it to
+  // the label the key binds.
+  const char* typed = "";
 };
 void PrintTo(const TypedKeyCase& c, std::ostream* os) { *os << c.name; }
 
@@ -381,6 +387,17 @@ class TypedKey : public InputBar, public ::testing::WithParamInterface<TypedKeyC
                       QPoint(header->width() / 2, header->sectionViewportPosition(row) + 3));
   }
   static void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); }
+  // A load through the grid of a small CSV table: it leaves the bar bound to
+  // no cell.
+  void load() {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("t.csv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1,2\n3,4\n5,6\n7,8\n");
+    f.close();
+    grid->load_csv(f.fileName());
+    ASSERT_FALSE(w->link_row);
+  }
   // A right click on the cell, then `entry` of the context menu; a chooser
   // dialog that opens gets `choice` checked and OK.
   void menuOnCell(int row, int col, const QString& entry, QRadioButton* DeleteInsertDialog::*choice = nullptr) {
@@ -424,6 +441,7 @@ TEST_P(TypedKey, WritesTheCellTheBarNames) {
   // A bar that named no cell names the one the key bound it to.
   QString label = w->ui->inputLabel->text();
   if (!shown.isEmpty()) EXPECT_EQ(label, shown);
+  if (*c.typed) EXPECT_EQ(label, QString::fromLatin1(c.typed) + " : ");
   ASSERT_TRUE(label.endsWith(" : "));
   label.chop(3);
   const auto at = CleverTableWidgetItem::label2index(label);
@@ -478,6 +496,21 @@ const TypedKeyCase kTypedKeyCases[] = {
        TypedKey::key(Qt::Key_D, Qt::AltModifier);
      },
      "A2"},
+    // A selection the bar has not seen (as one Qt puts back without
+    // announcing it), made by a drag after a load: the key writes its
+    // top-left cell, not the drag's far end where Qt's current cell is.
+    {"DragUnseenAfterLoad",
+     [](TypedKey& t) {
+       t.load();
+       {
+         const QSignalBlocker unseen(t.grid);
+         t.drag(1, 0, 3, 1);
+       }
+       t.grid->setFocus();
+       ASSERT_EQ(t.grid->currentRow(), 3);
+       ASSERT_EQ(t.grid->currentColumn(), 1);
+     },
+     "", "A2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(InputBar, TypedKey, ::testing::ValuesIn(kTypedKeyCases),
