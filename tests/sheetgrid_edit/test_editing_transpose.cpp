@@ -1,5 +1,9 @@
 // Transpose of fixed-size, read-only and self-extending grids.
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include "fitcore/limits.h"
 
 #include "editfixture.h"
 
@@ -97,20 +101,81 @@ class TransposeTest : public QObject {
     QCOMPARE(headers(grid, Qt::Vertical), QStringLiteral("1,2,3,4"));
   }
 
-  void squareBeyondTheGridLimitsIsRefused() {
-    const int rows = 4473;  // 4473^2 cells exceed the limit
-    CleverTableWidget grid(nullptr, rows, 1);
-    {
-      CleverTableWidget::BulkGuard bulk(grid);
-      for (int r = 0; r < rows; ++r) grid.set_cell_text(r, 0, QStringLiteral("v"));
+  // Transpose is refused only when the content, rows and columns swapped,
+  // would not fit the grid; the empty lines beyond it count for nothing (a
+  // self-extending grid keeps the rows of a taller table loaded before).
+  // The grid is no larger than the result needs where the square of its
+  // larger count would pass the limits.
+  void contentDecidesTheRefusal_data() {
+    QTest::addColumn<bool>("infinite");
+    QTest::addColumn<QList<int>>("loads");  // heights of 2-column tables loaded in turn
+    QTest::addColumn<int>("rows");          // or, with no loads: a fixed grid filled rows x cols
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("24 x 2 loaded after 16,385 x 2") << true << QList<int>{16385, 24} << 0 << 0 << false;
+    QTest::newRow("5,000 x 2 loaded into a fresh grid") << true << QList<int>{5000} << 0 << 0 << false;
+    QTest::newRow("fixed grid of 5,000 x 2") << false << QList<int>{} << 5000 << 2 << false;
+    QTest::newRow("fixed grid of 2 x 5,000") << false << QList<int>{} << 2 << 5000 << false;
+    QTest::newRow("16,385 x 2 loaded: 16,385 columns refused") << true << QList<int>{16385} << 0 << 0 << true;
+    QTest::newRow("fixed grid of 16,385 x 1: refused") << false << QList<int>{} << 16385 << 1 << true;
+  }
+  void contentDecidesTheRefusal() {
+    QFETCH(bool, infinite);
+    QFETCH(QList<int>, loads);
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(bool, refused);
+    const auto text = [](int r, int c) { return QStringLiteral("a%1b%2").arg(r).arg(c); };
+    CleverTableWidget grid(nullptr, 0, 0, true, true, infinite);
+    QTemporaryDir dir;
+    for (const int height : loads) {
+      QFile file(dir.filePath(QStringLiteral("t%1.csv").arg(height)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      for (int r = 0; r < height; ++r) file.write((text(r, 0) + QLatin1Char(',') + text(r, 1) + QLatin1Char('\n')).toUtf8());
+      file.close();
+      MessageBoxWatch loadBoxes;
+      grid.load_csv(file.fileName());
+      QVERIFY(loadBoxes.boxes().isEmpty());
+      rows = height;
+      cols = 2;
     }
+    if (loads.isEmpty()) {
+      CleverTableWidget::BulkGuard bulk(grid);
+      grid.setRowCount(rows);
+      grid.setColumnCount(cols);
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) grid.set_cell_text(r, c, text(r, c));
+    }
+    const int rowsBefore = grid.rowCount();
+    const int colsBefore = grid.columnCount();
     MessageBoxWatch boxes;
     grid.transpose_table();
-    QCOMPARE(grid.rowCount(), rows);
-    QCOMPARE(grid.columnCount(), 1);
-    QCOMPARE(cellText(grid.item(rows - 1, 0)), QStringLiteral("v"));
-    QCOMPARE(boxes.boxes(), QStringList{"警告: 表格过大，无法进行转置操作"});
     QVERIFY(boxes.failures().isEmpty());
+    if (refused) {
+      QCOMPARE(boxes.boxes(), QStringList{"警告: 表格过大，无法进行转置操作"});
+      QCOMPARE(grid.rowCount(), rowsBefore);
+      QCOMPARE(grid.columnCount(), colsBefore);
+      QCOMPARE(cellText(grid.item(rows - 1, cols - 1)), text(rows - 1, cols - 1));
+      QCOMPARE(grid.content().filled, qint64(rows) * cols);
+      return;
+    }
+    QVERIFY(boxes.boxes().isEmpty());
+    QVERIFY(trelvo::limits::fits_grid(grid.rowCount(), grid.columnCount()));
+    QVERIFY(grid.rowCount() >= cols);
+    QVERIFY(grid.columnCount() >= rows);
+    if (!infinite) {
+      QCOMPARE(grid.rowCount(), cols);
+      QCOMPARE(grid.columnCount(), rows);
+    }
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c)
+        if (cellText(grid.item(c, r)) != text(r, c))
+          QFAIL(qPrintable(QStringLiteral("(%1, %2) holds \"%3\"").arg(c).arg(r).arg(cellText(grid.item(c, r)))));
+    QCOMPARE(grid.content().filled, qint64(rows) * cols);
+    if (infinite) {
+      QCOMPARE(grid.horizontalHeaderItem(rows - 1)->text(), CleverTableWidget::num_to_letters(rows));
+      QCOMPARE(grid.verticalHeaderItem(cols - 1)->text(), QString::number(cols));
+    }
   }
 
   void emptyGridWarns() {
