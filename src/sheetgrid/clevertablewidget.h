@@ -421,8 +421,12 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   static QList<double> filter_string_to_float_list(const QString& input_str);
 
   // Swaps rows and columns in place (trimming around it); an empty grid warns
-  // "表格为空，无法进行转置操作", a grid whose square would exceed the grid
-  // limits warns "表格过大，无法进行转置操作". Not gated by `editable`.
+  // "表格为空，无法进行转置操作", a grid whose content, rows and columns
+  // swapped, would exceed the grid limits warns "表格过大，无法进行转置操作"
+  // (the empty lines beyond the content count for nothing). The grid is made
+  // square when the square fits; otherwise it takes only the shape the
+  // result needs (a self-extending grid keeps its lines while they fit with
+  // it). Not gated by `editable`.
   void transpose_table();
 
   // Selection queries; none changes the grid.
