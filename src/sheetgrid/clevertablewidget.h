@@ -522,6 +522,10 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // for a cell, never a jump to another one. A read-only grid searches as Qt's
   // views do.
   void keyboardSearch(const QString& search) override;
+  // Qt's edit; an editor it opens on a formula cell (except for a typed key,
+  // which the editor already holds) is wired as the double-click's is.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  using QTableWidget::edit;
 
  protected slots:
   // Marks an editor closed with Escape (Qt leaves its cell alone) as
@@ -546,6 +550,10 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // Replaces the item at (row, col) by an empty formula cell and sets `text`
   // on it; returns the new cell (valid until the next grid change).
   CleverTableWidgetItem* replace_with_formula_cell(int row, int col, const QString& text);
+  // The open editor of the formula cell at `index`, once: filled with the
+  // cell's typed text and wired to ItemText*Signal; then it is the one whose
+  // commit sets the cell's text.
+  void wire_editor(const QModelIndex& index);
   // Reports the editor's text; a cancelled editor reports no finish.
   void emit_editor_text(const QPersistentModelIndex& cell, QLineEdit* editor, bool finished);
   // clear_empty_row / clear_empty_col without the `editable` test.

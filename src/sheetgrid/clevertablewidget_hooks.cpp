@@ -53,24 +53,35 @@ void CleverTableWidget::_cell_double_clicked_(int row, int col) {
     if (!cell) return;
     editItem(cell);
     cell = asFormulaCell(item(row, col));
-    if (!cell || !isPersistentEditorOpen(cell)) return;
-    const QModelIndex index = indexFromItem(cell);
-    auto* editor = qobject_cast<QLineEdit*>(indexWidget(index));
-    if (!editor) editor = findChild<QLineEdit*>();
-    if (!editor) return;
-    qDebug().noquote() << QStringLiteral("Editor is open for item ") +
-                              cell_pair(cell->row(), cell->column());
-    editor->setText(cell->rawText());
-    // The cell is named by its index, not its pointer: the item can be
-    // replaced while the editor is open.
-    const QPersistentModelIndex where(index);
-    connect(editor, &QLineEdit::textChanged, this,
-            [this, where, editor] { emit_editor_text(where, editor, false); });
-    connect(editor, &QLineEdit::editingFinished, this,
-            [this, where, editor] { emit_editor_text(where, editor, true); });
-    typed_editor_ = editor;
-    typed_cell_ = where;
+    if (cell) wire_editor(indexFromItem(cell));
   });
+}
+
+bool CleverTableWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool editing = QTableWidget::edit(index, trigger, event);
+  // Every editor the grid opens on a cell (a double-click, the next cell
+  // after Tab or Backtab) is the typed-text editor; one opened by a typed key
+  // already holds that key.
+  if (editing && trigger != AnyKeyPressed) trelvo::guard_slot("edit", [&] { wire_editor(index); });
+  return editing;
+}
+
+void CleverTableWidget::wire_editor(const QModelIndex& index) {
+  CleverTableWidgetItem* cell = asFormulaCell(itemFromIndex(index));
+  if (!cell || !isPersistentEditorOpen(cell)) return;
+  auto* editor = qobject_cast<QLineEdit*>(indexWidget(index));
+  if (!editor) editor = findChild<QLineEdit*>();
+  if (!editor || editor == typed_editor_) return;
+  qDebug().noquote() << QStringLiteral("Editor is open for item ") + cell_pair(index.row(), index.column());
+  editor->setText(cell->rawText());
+  // The cell is named by its index, not its pointer: the item can be
+  // replaced while the editor is open.
+  const QPersistentModelIndex where(index);
+  connect(editor, &QLineEdit::textChanged, this, [this, where, editor] { emit_editor_text(where, editor, false); });
+  connect(editor, &QLineEdit::editingFinished, this,
+          [this, where, editor] { emit_editor_text(where, editor, true); });
+  typed_editor_ = editor;
+  typed_cell_ = where;
 }
 
 void CleverTableWidget::commitData(QWidget* editor) {
