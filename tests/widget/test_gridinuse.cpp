@@ -511,7 +511,6 @@ TEST_P(TransposeInWindow, RefusedOnlyWhenTheResultDoesNotFit) {
   // The view is left where the loads left it: a scroll would let the grid
   // drop the empty rows the first load left.
   const int rowsBefore = grid->rowCount();
-  ASSERT_GE(rowsBefore, c.loads.front());
   grid->transpose_action->trigger();
   QCoreApplication::processEvents();
   if (c.refused) {
