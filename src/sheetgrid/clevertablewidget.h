@@ -424,9 +424,10 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // "表格为空，无法进行转置操作", a grid whose content, rows and columns
   // swapped, would exceed the grid limits warns "表格过大，无法进行转置操作"
   // (the empty lines beyond the content count for nothing). The grid is made
-  // square when the square fits; otherwise it takes only the shape the
-  // result needs (a self-extending grid keeps its lines while they fit with
-  // it). Not gated by `editable`.
+  // square when the square fits and holds no more places than the grid and
+  // the result together; otherwise it takes only the shape the result needs
+  // (a self-extending grid keeps its lines while they fit that bound). Not
+  // gated by `editable`.
   void transpose_table();
 
   // Selection queries; none changes the grid.

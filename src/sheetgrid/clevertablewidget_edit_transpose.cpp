@@ -60,21 +60,28 @@ void CleverTableWidget::transpose_table() {
     QMessageBox::warning(this, tr("警告"), tr("表格过大，无法进行转置操作"));
     return;
   }
-  // The shape afterwards: the square of the larger count, as long as it
-  // fits (a fixed grid's trim then leaves the transposed grid; a
-  // self-extending grid stays square). Otherwise only what the result
-  // needs: a fixed grid's lines beyond the content would be trimmed anyway,
-  // and a self-extending grid keeps its lines only while they fit with the
-  // result.
+  // The shape afterwards: the square of the larger count, as the cells are
+  // swapped pair by pair (a fixed grid's trim then leaves the transposed
+  // grid; a self-extending grid stays square), else a self-extending grid's
+  // lines grown to hold the result, else the result alone (a fixed grid's
+  // lines beyond the content would go with the trim). Each only while it
+  // fits the limits and the memory left, and holds no more places than the
+  // grid and the result together: a tall table's square is never built.
   const qint64 n = std::max(rows, cols);
-  qint64 new_rows = std::max<qint64>(content_cols, 1);
-  qint64 new_cols = std::max<qint64>(content_rows, 1);
-  if (shape_allowed(*this, n, n)) {
+  // A grid without content keeps its rows through the trim, which tests no
+  // row once every column has gone.
+  const qint64 result_rows = content_cols > 0 ? content_cols : n;
+  const qint64 result_cols = std::max<qint64>(content_rows, 1);
+  const qint64 places = qint64(rows) * cols + result_rows * result_cols;
+  const auto takes = [&](qint64 r, qint64 c) { return r * c <= places && shape_allowed(*this, r, c); };
+  qint64 new_rows = result_rows;
+  qint64 new_cols = result_cols;
+  if (takes(n, n)) {
     new_rows = n;
     new_cols = n;
-  } else if (infinite && shape_allowed(*this, std::max<qint64>(rows, new_rows), std::max<qint64>(cols, new_cols))) {
-    new_rows = std::max<qint64>(rows, new_rows);
-    new_cols = std::max<qint64>(cols, new_cols);
+  } else if (infinite && takes(std::max<qint64>(rows, result_rows), std::max<qint64>(cols, result_cols))) {
+    new_rows = std::max<qint64>(rows, result_rows);
+    new_cols = std::max<qint64>(cols, result_cols);
   } else if (!shape_allowed(*this, new_rows, new_cols)) {
     qDebug().noquote() << QStringLiteral("Transpose refused: no memory left for a %1 x %2 grid")
                               .arg(new_rows)

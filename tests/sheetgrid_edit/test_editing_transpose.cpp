@@ -1,7 +1,11 @@
 // Transpose of fixed-size, read-only and self-extending grids.
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <random>
 
 #include "fitcore/limits.h"
 
@@ -20,6 +24,16 @@ QString headers(const QTableWidget& grid, Qt::Orientation o) {
     out << (it ? it->text() : QStringLiteral("~"));
   }
   return out.join(QLatin1Char(','));
+}
+
+// The cells holding text other than "" and " ": (row, column) -> text.
+QMap<std::pair<int, int>, QString> filled(const QTableWidget& grid) {
+  QMap<std::pair<int, int>, QString> out;
+  for (int r = 0; r < grid.rowCount(); ++r)
+    for (int c = 0; c < grid.columnCount(); ++c)
+      if (const QTableWidgetItem* it = grid.item(r, c); it && cellText(it).trimmed().size() > 0)
+        out[{r, c}] = cellText(it);
+  return out;
 }
 
 }  // namespace
@@ -176,6 +190,91 @@ class TransposeTest : public QObject {
       QCOMPARE(grid.horizontalHeaderItem(rows - 1)->text(), CleverTableWidget::num_to_letters(rows));
       QCOMPARE(grid.verticalHeaderItem(cols - 1)->text(), QString::number(cols));
     }
+  }
+
+  // Over generated grids, against the swap the cells go through pair by pair
+  // on the square grid, with the header items of each section and the trims
+  // around it: the same cells, header titles and shape on a fixed grid
+  // (editable or read-only), the same filled cells on a self-extending one,
+  // whether the grid is made square or takes the result's shape.
+  void matchesThePairwiseSwapOverGeneratedGrids() {
+    std::mt19937 random(20261212);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    int shapes[2] = {0, 0};  // results square, results shaped to the content
+    for (int round = 0; round < 400; ++round) {
+      const int rows = 1 + pick(6);
+      const int cols = 1 + pick(6);
+      const bool infinite = pick(4) == 0;
+      const bool editable = infinite || pick(3) != 0;
+      CleverTableWidget mine(nullptr, 0, 0, true, true, infinite);
+      CleverTableWidget swapped(nullptr, 0, 0, true, true, infinite);
+      for (CleverTableWidget* g : {&mine, &swapped}) {
+        g->setRowCount(rows);
+        g->setColumnCount(cols);
+      }
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+          const int kind = pick(5);  // none, "", " ", text, text
+          if (kind == 0) continue;
+          const QString text = kind == 1 ? QString() : kind == 2 ? QStringLiteral(" ") : QStringLiteral("t%1%2").arg(r).arg(c);
+          mine.set_cell_text(r, c, text);
+          swapped.set_cell_text(r, c, text);
+        }
+      if (!infinite) {
+        for (int c = 0; c < cols; ++c)
+          if (pick(2)) {
+            mine.setHorizontalHeaderItem(c, new QTableWidgetItem(QStringLiteral("h%1").arg(c)));
+            swapped.setHorizontalHeaderItem(c, new QTableWidgetItem(QStringLiteral("h%1").arg(c)));
+          }
+        for (int r = 0; r < rows; ++r)
+          if (pick(2)) {
+            mine.setVerticalHeaderItem(r, new QTableWidgetItem(QStringLiteral("v%1").arg(r)));
+            swapped.setVerticalHeaderItem(r, new QTableWidgetItem(QStringLiteral("v%1").arg(r)));
+          }
+      }
+      if (!editable) {
+        mine.disable_editing();
+        swapped.disable_editing();
+      }
+      MessageBoxWatch boxes;
+      mine.transpose_table();
+      // The pairwise swap on the square grid.
+      swapped.clear_empty_space();
+      if (swapped.rowCount() > 0 && swapped.columnCount() > 0) {
+        const int n = std::max(swapped.rowCount(), swapped.columnCount());
+        swapped.setRowCount(n);
+        swapped.setColumnCount(n);
+        for (int i = 0; i < n; ++i) {
+          for (int j = i + 1; j < n; ++j) {
+            QTableWidgetItem* a = swapped.takeItem(i, j);
+            QTableWidgetItem* b = swapped.takeItem(j, i);
+            if (b) swapped.setItem(i, j, b);
+            if (a) swapped.setItem(j, i, a);
+          }
+          if (!infinite) {
+            QTableWidgetItem* h = swapped.takeHorizontalHeaderItem(i);
+            QTableWidgetItem* v = swapped.takeVerticalHeaderItem(i);
+            swapped.setHorizontalHeaderItem(i, v);
+            swapped.setVerticalHeaderItem(i, h);
+          }
+        }
+        if (infinite) swapped.renumber_header();
+        swapped.trim_empty_space();
+      }
+      const QString where = QStringLiteral("round %1: %2 x %3, %4").arg(round).arg(rows).arg(cols)
+                                .arg(infinite ? "self-extending" : editable ? "fixed" : "read-only");
+      if (infinite) {
+        QCOMPARE(filled(mine), filled(swapped));
+        ++shapes[mine.rowCount() == mine.columnCount() ? 0 : 1];
+        continue;
+      }
+      if (dump(mine) != dump(swapped) || headers(mine, Qt::Horizontal) != headers(swapped, Qt::Horizontal) ||
+          headers(mine, Qt::Vertical) != headers(swapped, Qt::Vertical) || mine.rowCount() != swapped.rowCount())
+        QFAIL(qPrintable(where + QStringLiteral(": ") + dump(mine) + QStringLiteral(" | ") + dump(swapped)));
+      QCOMPARE(mine.editable, editable);
+    }
+    QVERIFY(shapes[0] > 0);
+    QVERIFY(shapes[1] > 0);
   }
 
   void emptyGridWarns() {
