@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QTableWidget>
 
@@ -48,8 +49,11 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // extent are up to date (ContentsChangeSignal comes first).
   void ItemSelectionSignal();
   // The double-click editor's whole text on each change / when it finishes.
-  // An edit cancelled by Escape does not finish: the cell stays exactly as it
-  // was (no text is set again, so a formula is not evaluated again).
+  // The grid itself sets the text on the cell when the editor commits (Return,
+  // Enter, Tab, a click elsewhere): the cell holds the typed text, evaluated,
+  // before anything else can read it. An edit cancelled by Escape, or refused
+  // by the grid's limits, does not finish: the cell stays exactly as it was
+  // (no text is set again, so a formula is not evaluated again).
   // `item` is the cell's formula cell at the moment of emission, owned by the
   // grid: valid only while the slot runs, until the next change of the grid.
   void ItemTextChangedSignal(CleverTableWidgetItem* item, const QString& text);
@@ -268,6 +272,11 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // kept until the model reports the next change.
   Content content() const;
   qint64 filled_cell_count() const { return content().filled; }
+  // Changes with every change of the cells: each one the model reports, and
+  // the end of each bulk of writes (which may move cells unannounced). Equal
+  // values mean no cell was written, replaced, moved, inserted or removed in
+  // between.
+  quint64 revision() const { return revision_; }
   // The one test of what the grid may hold, for every way cells are filled
   // (typing, paste, column paste, formula fill) and the same the loaders
   // apply, so that every grid saved loads again: a change after which the
@@ -419,8 +428,13 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   static QList<double> filter_string_to_float_list(const QString& input_str);
 
   // Swaps rows and columns in place (trimming around it); an empty grid warns
-  // "表格为空，无法进行转置操作", a grid whose square would exceed the grid
-  // limits warns "表格过大，无法进行转置操作". Not gated by `editable`.
+  // "表格为空，无法进行转置操作", a grid whose content, rows and columns
+  // swapped, would exceed the grid limits warns "表格过大，无法进行转置操作"
+  // (the empty lines beyond the content count for nothing). The grid is made
+  // square when the square fits and holds no more places than the grid and
+  // the result together; otherwise it takes only the shape the result needs
+  // (a self-extending grid keeps its lines while they fit that bound). Not
+  // gated by `editable`.
   void transpose_table();
 
   // Selection queries; none changes the grid.
@@ -528,13 +542,24 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event = nullptr) const override;
 
+  // Qt's edit; an editor it opens on a formula cell (except for a typed key,
+  // which the editor already holds) is wired as the double-click's is.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
  public:
+  // Qt's own edit(index) stays public beside the override above.
+  using QTableWidget::edit;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  protected slots:
   // Marks an editor closed with Escape (Qt leaves its cell alone) as
   // cancelled before Qt closes it, so that it reports no finish.
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  // Qt's commit, then, for the double-click editor, the typed text set on its
+  // cell through write_typed_text (a refused text leaves the cell showing
+  // what it holds, and its box waits for the event loop: the commit runs
+  // inside the editor's key and focus handling).
+  void commitData(QWidget* editor) override;
 
  public slots:
   // Replaces a plain item by a formula cell of the same text; then the extent.
@@ -549,6 +574,10 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // Replaces the item at (row, col) by an empty formula cell and sets `text`
   // on it; returns the new cell (valid until the next grid change).
   CleverTableWidgetItem* replace_with_formula_cell(int row, int col, const QString& text);
+  // The open editor of the formula cell at `index`, once: filled with the
+  // cell's typed text and wired to ItemText*Signal; then it is the one whose
+  // commit sets the cell's text.
+  void wire_editor(const QModelIndex& index);
   // Reports the editor's text; a cancelled editor reports no finish.
   void emit_editor_text(const QPersistentModelIndex& cell, QLineEdit* editor, bool finished);
   // clear_empty_row / clear_empty_col without the `editable` test.
@@ -612,6 +641,13 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   void retitle(Qt::Orientation orientation);
   // content() as last counted; dropped by every change the model reports.
   mutable std::optional<Content> content_;
+  quint64 revision_ = 0;
+  // Set while a commit writes: refuse_past_content_limits shows its box from
+  // the event loop.
+  bool warn_later_ = false;
+  // The double-click editor open now, and its cell.
+  QPointer<QLineEdit> typed_editor_;
+  QPersistentModelIndex typed_cell_;
   void watch_content();
   int bulk_depth_ = 0;
   // The debug lines written during the outermost bulk, passed on joined as

@@ -1,12 +1,14 @@
 // Empty cells, the content extent and its signal, bulk writes, trimming.
 #include <QDebug>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
 #include "sheetgrid/debuglines.h"
 #include "fitcore/numtext.h"
 #include "sheetgrid/io/table.h"
+#include "sheetgrid/slotguard.h"
 #include "sheetgriditem/formulacache.h"
 
 using trelvo::io::is_empty_cell_text;
@@ -57,25 +59,41 @@ void CleverTableWidget::watch_content() {
   connect(m, &QAbstractItemModel::rowsRemoved, this, drop);
   connect(m, &QAbstractItemModel::columnsRemoved, this, drop);
   connect(m, &QAbstractItemModel::modelReset, this, drop);
+  const auto changed = [this] { ++revision_; };
+  connect(m, &QAbstractItemModel::dataChanged, this, changed);
+  connect(m, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(m, &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(m, &QAbstractItemModel::rowsMoved, this, changed);
+  connect(m, &QAbstractItemModel::columnsInserted, this, changed);
+  connect(m, &QAbstractItemModel::columnsRemoved, this, changed);
+  connect(m, &QAbstractItemModel::columnsMoved, this, changed);
+  connect(m, &QAbstractItemModel::layoutChanged, this, changed);
+  connect(m, &QAbstractItemModel::modelReset, this, changed);
 }
 
 bool CleverTableWidget::refuse_past_content_limits(const Content& after, const char* command) {
   namespace L = trelvo::limits;
   if (after.filled <= L::kMaxFilledCells && after.units <= L::kMaxTextUnits) return false;
+  QString text;
   if (after.filled > L::kMaxFilledCells) {
     qDebug().noquote() << QStringLiteral("%1 refused: %2 filled cells exceed the limit of %3")
                               .arg(QLatin1String(command))
                               .arg(after.filled)
                               .arg(L::kMaxFilledCells);
-    QMessageBox::warning(this, tr("警告"),
-                         tr("操作后表格的非空单元格将超过%1个，无法执行该操作").arg(L::kMaxFilledCells));
+    text = tr("操作后表格的非空单元格将超过%1个，无法执行该操作").arg(L::kMaxFilledCells);
   } else {
     qDebug().noquote() << QStringLiteral("%1 refused: %2 characters of cell text exceed the limit of %3")
                               .arg(QLatin1String(command))
                               .arg(after.units)
                               .arg(L::kMaxTextUnits);
-    QMessageBox::warning(this, tr("警告"),
-                         tr("操作后表格单元格的文字将超过%1个字符，无法执行该操作").arg(L::kMaxTextUnits));
+    text = tr("操作后表格单元格的文字将超过%1个字符，无法执行该操作").arg(L::kMaxTextUnits);
+  }
+  if (warn_later_) {
+    QTimer::singleShot(0, this, [this, text] {
+      trelvo::guard_slot("refuse_past_content_limits", [&] { QMessageBox::warning(this, tr("警告"), text); });
+    });
+  } else {
+    QMessageBox::warning(this, tr("警告"), text);
   }
   return true;
 }
@@ -163,6 +181,7 @@ void CleverTableWidget::endBulk() {
   // The debug lines of the whole bulk, its refit and its signals' receivers
   // included, go out as it ends.
   const std::unique_ptr<trelvo::DebugBatch> batch = std::move(debug_batch_);
+  ++revision_;
   if (fill_pending_) {
     fill_pending_ = false;
     if (infinite) _fill_visible_area();

@@ -2,6 +2,9 @@
 // editor shows the typed text and reports its text to the owner.
 #include <QDebug>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QVariant>
 
 #include "sheetgrid/clevertablewidget.h"
@@ -11,7 +14,7 @@ namespace {
 
 QString cell_pair(int row, int col) { return QStringLiteral("(%1, %2)").arg(row).arg(col); }
 
-// Set on an in-cell editor that Escape closed.
+// Set on an in-cell editor that Escape closed, or whose text the grid refused.
 constexpr char kCancelled[] = "trelvo_cancelled";
 
 }  // namespace
@@ -50,21 +53,62 @@ void CleverTableWidget::_cell_double_clicked_(int row, int col) {
     if (!cell) return;
     editItem(cell);
     cell = asFormulaCell(item(row, col));
-    if (!cell || !isPersistentEditorOpen(cell)) return;
-    const QModelIndex index = indexFromItem(cell);
-    auto* editor = qobject_cast<QLineEdit*>(indexWidget(index));
-    if (!editor) editor = findChild<QLineEdit*>();
-    if (!editor) return;
-    qDebug().noquote() << QStringLiteral("Editor is open for item ") +
-                              cell_pair(cell->row(), cell->column());
-    editor->setText(cell->rawText());
-    // The cell is named by its index, not its pointer: the item can be
-    // replaced while the editor is open.
-    const QPersistentModelIndex where(index);
-    connect(editor, &QLineEdit::textChanged, this,
-            [this, where, editor] { emit_editor_text(where, editor, false); });
-    connect(editor, &QLineEdit::editingFinished, this,
-            [this, where, editor] { emit_editor_text(where, editor, true); });
+    if (cell) wire_editor(indexFromItem(cell));
+  });
+}
+
+bool CleverTableWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool editing = QTableWidget::edit(index, trigger, event);
+  // Every editor the grid opens on a cell (a double-click, the next cell
+  // after Tab or Backtab) is the typed-text editor; one opened by a typed key
+  // already holds that key.
+  if (editing && trigger != AnyKeyPressed) trelvo::guard_slot("edit", [&] { wire_editor(index); });
+  return editing;
+}
+
+void CleverTableWidget::wire_editor(const QModelIndex& index) {
+  CleverTableWidgetItem* cell = asFormulaCell(itemFromIndex(index));
+  if (!cell || !isPersistentEditorOpen(cell)) return;
+  auto* editor = qobject_cast<QLineEdit*>(indexWidget(index));
+  if (!editor) editor = findChild<QLineEdit*>();
+  if (!editor || editor == typed_editor_) return;
+  qDebug().noquote() << QStringLiteral("Editor is open for item ") + cell_pair(index.row(), index.column());
+  editor->setText(cell->rawText());
+  // The cell is named by its index, not its pointer: the item can be
+  // replaced while the editor is open.
+  const QPersistentModelIndex where(index);
+  connect(editor, &QLineEdit::textChanged, this, [this, where, editor] { emit_editor_text(where, editor, false); });
+  connect(editor, &QLineEdit::editingFinished, this,
+          [this, where, editor] { emit_editor_text(where, editor, true); });
+  typed_editor_ = editor;
+  typed_cell_ = where;
+}
+
+void CleverTableWidget::commitData(QWidget* editor) {
+  // Qt stores the editor's text as the cell's shown text only.
+  QTableWidget::commitData(editor);
+  trelvo::guard_slot("commitData", [&] {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || line != typed_editor_ || !typed_cell_.isValid()) return;
+    const int row = typed_cell_.row();
+    const int col = typed_cell_.column();
+    if (!asFormulaCell(item(row, col))) return;
+    // The cell takes the typed text now, evaluated, so that whatever runs
+    // next (a command, a copy, a fit) reads the edit.
+    const QString text = line->text();
+    const QPointer<QLineEdit> open(line);
+    const QScopedValueRollback later(warn_later_, true);
+    const bool written = write_typed_text(row, col, text);
+    // Qt refills an open editor from its changed cell (a formula's result);
+    // it still holds, and reports, what was typed.
+    if (open && open->text() != text) {
+      const QSignalBlocker quiet(open.data());
+      open->setText(text);
+    }
+    if (written || !open) return;
+    if (CleverTableWidgetItem* cell = asFormulaCell(item(row, col))) cell->showStoredText();
+    // Refused: the edit is over, as after Escape.
+    open->setProperty(kCancelled, true);
   });
 }
 
@@ -81,7 +125,8 @@ void CleverTableWidget::emit_editor_text(const QPersistentModelIndex& where, QLi
     if (!where.isValid()) return;
     CleverTableWidgetItem* cell = asFormulaCell(itemFromIndex(where));
     if (!cell) return;
-    // Escape: the cell keeps its text, shown value and number untouched.
+    // Escape (or a refused text): the cell keeps its text, shown value and
+    // number untouched.
     if (finished && editor->property(kCancelled).toBool()) return;
     const QString text = editor->text();
     if (finished)

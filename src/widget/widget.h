@@ -195,8 +195,12 @@ class TRELVO_EXPORT Widget : public QWidget {
   void onInputEditTextChanged();
   // An in-cell edit of `item` finished with `text`: binds the bar to that
   // cell and, 100 ms later, writes `text` into the same (row, column) and
-  // shows it in the bar if the bar still shows that cell. A later finish
-  // cancels a pending echo. `item` is used only during the call.
+  // shows it in the bar if the bar still shows that cell, unless any cell of
+  // the grid changed meanwhile (the grid has set the edit on its cell when
+  // the editor committed; a command run since must not be undone): then it
+  // writes nothing, and a bar still showing the cell untouched shows what
+  // the cell holds. A later finish cancels a pending echo. `item` is used
+  // only during the call.
   void onCellTextFinished(CleverTableWidgetItem* item, const QString& text);
   // Expanded (96 px, "折叠") or collapsed (32 px, "展开") input bar.
   void onInputBtnToggled(bool checked);
@@ -236,8 +240,9 @@ class TRELVO_EXPORT Widget : public QWidget {
   // the cell holds (showRefusedCell).
   void writeInputCell(int row, int col, const QString& text);
   void showRefusedCell(int row, int col);
-  // The echo step of onCellTextFinished, run by its timer.
-  void echoCellText(int row, int col, const QString& text);
+  // The echo step of onCellTextFinished, run by its timer; `revision` is
+  // the grid's revision when the edit finished.
+  void echoCellText(int row, int col, const QString& text, quint64 revision);
   // The bound cell's text as the bar shows it (a formula with its "=").
   QString boundCellText() const;
   // Shows the bound cell (link_row, link_col) in the bar: label, text (written

@@ -201,19 +201,32 @@ void Widget::onCellTextFinished(CleverTableWidgetItem* item, const QString& text
     _delay_timer->stop();
     _delay_timer->deleteLater();
   }
+  // The grid as the edit left it: the echo writes only into that grid.
+  const quint64 revision = ui->inputTable->revision();
   _delay_timer = new QTimer(this);
   _delay_timer->setSingleShot(true);
-  connect(_delay_timer, &QTimer::timeout, this, [this, row, col, text] {
-    trelvo::guard_slot("onCellTextFinished echo", [&] { echoCellText(row, col, text); });
+  connect(_delay_timer, &QTimer::timeout, this, [this, row, col, text, revision] {
+    trelvo::guard_slot("onCellTextFinished echo", [&] { echoCellText(row, col, text, revision); });
   });
   _delay_timer->start(100);
 }
 
-void Widget::echoCellText(int row, int col, const QString& text) {
-  // The cell that was edited, found again by its position; a cell whose item
-  // has gone since is left alone.
-  if (!ui->inputTable->item(row, col)) return;
-  if (link_row == row && link_col == col) {
+void Widget::echoCellText(int row, int col, const QString& text, quint64 revision) {
+  CleverTableWidget* grid = ui->inputTable;
+  const bool shown = link_row == row && link_col == col;
+  if (grid->revision() != revision) {
+    // Cells changed since the edit finished (a command moved or cleared them,
+    // the bar wrote, the grid took the edit itself): nothing is written, and
+    // a bar still showing the cell shows what it holds now.
+    if (shown && barUntouched_ && row < grid->rowCount() && col < grid->columnCount()) {
+      const QScopedValueRollback silent(echoing_, true);
+      const QScopedValueRollback binding(bindingBar_, true);
+      ui->inputEdit->setPlainText(boundCellText());
+    }
+    return;
+  }
+  if (!grid->item(row, col)) return;
+  if (shown) {
     const QScopedValueRollback silent(echoing_, true);
     const QScopedValueRollback binding(bindingBar_, true);
     ui->inputEdit->setPlainText(text);

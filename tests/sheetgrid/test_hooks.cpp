@@ -65,7 +65,8 @@ class GridHooksTest : public QObject {
     QCOMPARE(extent.count(), 0);
   }
 
-  // Committing Qt's own editor on a formula cell stores the role data only.
+  // Qt's own commit on a formula cell (its text set as role data, as by an
+  // editor the grid did not open) stores the role data only.
   void formulaCellCommitIsNotEvaluated() {
     CleverTableWidget grid(nullptr, 2, 2);
     grid.setItem(0, 0, new CleverTableWidgetItem());
@@ -162,9 +163,8 @@ class GridHooksTest : public QObject {
   }
 
   // However a user ends an in-cell edit, only Escape drops it. Tab, Backtab,
-  // Return, Enter and a click on another cell close the editor, report the
-  // typed text (the window writes it back through its bar, which evaluates
-  // it) and leave it shown in the cell until then; Escape reports
+  // Return, Enter and a click on another cell close the editor, set the
+  // typed text on the cell (evaluated) and report it; Escape reports
   // nothing and leaves the cell as it was. Each close is driven by the key or
   // the click itself, so the view passes the hint Qt gives it.
   void closingTheEditorKeepsTheEditUnlessEscaped_data() {
@@ -218,14 +218,64 @@ class GridHooksTest : public QObject {
         QCOMPARE(args.at(0).value<CleverTableWidgetItem*>(), cell);
         QCOMPARE(args.at(1).toString(), QStringLiteral("=1+35"));
       }
-      QCOMPARE(cell->data(Qt::DisplayRole).toString(), QStringLiteral("=1+35"));
+      QCOMPARE(cell->rawText(), QStringLiteral("=1+35"));
+      QCOMPARE(cellText(cell), QStringLiteral("36"));
+      QCOMPARE(cell->data(Qt::DisplayRole).toString(), QStringLiteral("36"));
     } else {
       QCOMPARE(finished.count(), 0);
+      QCOMPARE(cell->rawText(), QStringLiteral("=1+3"));
       QCOMPARE(cellText(cell), QStringLiteral("4"));
       QCOMPARE(cell->data(Qt::DisplayRole).toString(), QStringLiteral("4"));
     }
-    // Only the echo through the bar sets the text (and evaluates it).
-    QCOMPARE(cell->rawText(), QStringLiteral("=1+3"));
+  }
+
+  // Tab and Backtab close the editor and Qt opens one on the next cell: that
+  // editor holds the cell's typed text as well, and what is typed there is
+  // the cell's text once it closes.
+  void nextCellsEditorHoldsAndSetsTheTypedText_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("next");  // the next cell's column
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << 2;
+    QTest::newRow("Backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 0;
+  }
+  void nextCellsEditorHoldsAndSetsTheTypedText() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, next);
+    QWidget window;
+    auto* grid = new CleverTableWidget(&window, 4, 4);
+    grid->setItem(1, next, new CleverTableWidgetItem(QStringLiteral("=2*5")));
+    window.resize(500, 300);
+    grid->setGeometry(0, 0, 500, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QModelIndex at = grid->model()->index(1, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(at));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const QModelIndex to = grid->model()->index(1, next);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(grid->indexWidget(to)));
+    auto* following = qobject_cast<QLineEdit*>(grid->indexWidget(to));
+    QTRY_VERIFY(following->hasFocus());
+    QCOMPARE(following->text(), QStringLiteral("=2*5"));
+    QSignalSpy finished(grid, &CleverTableWidget::ItemTextFinishedSignal);
+    following->end(false);
+    QTest::keyClicks(following, QStringLiteral("+1"));
+    QTest::keyClick(following, Qt::Key_Return);
+    QTRY_VERIFY(!grid->indexWidget(to));
+    QCOMPARE(asFormulaCell(grid->item(1, 1))->rawText(), QStringLiteral("7"));
+    const CleverTableWidgetItem* cell = asFormulaCell(grid->item(1, next));
+    QVERIFY(cell);
+    QCOMPARE(cell->rawText(), QStringLiteral("=2*5+1"));
+    QCOMPARE(cellText(cell), QStringLiteral("11"));
+    QCOMPARE(cell->data(Qt::DisplayRole).toString(), QStringLiteral("11"));
+    QVERIFY(finished.count() >= 1);
+    QCOMPARE(finished.last().at(1).toString(), QStringLiteral("=2*5+1"));
   }
 
   // A printable key on an editable grid is no search: the current cell and

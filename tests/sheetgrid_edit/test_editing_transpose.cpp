@@ -1,5 +1,13 @@
 // Transpose of fixed-size, read-only and self-extending grids.
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <random>
+
+#include "fitcore/limits.h"
 
 #include "editfixture.h"
 
@@ -16,6 +24,16 @@ QString headers(const QTableWidget& grid, Qt::Orientation o) {
     out << (it ? it->text() : QStringLiteral("~"));
   }
   return out.join(QLatin1Char(','));
+}
+
+// The cells holding text other than "" and " ": (row, column) -> text.
+QMap<std::pair<int, int>, QString> filled(const QTableWidget& grid) {
+  QMap<std::pair<int, int>, QString> out;
+  for (int r = 0; r < grid.rowCount(); ++r)
+    for (int c = 0; c < grid.columnCount(); ++c)
+      if (const QTableWidgetItem* it = grid.item(r, c); it && cellText(it).trimmed().size() > 0)
+        out[{r, c}] = cellText(it);
+  return out;
 }
 
 }  // namespace
@@ -97,20 +115,166 @@ class TransposeTest : public QObject {
     QCOMPARE(headers(grid, Qt::Vertical), QStringLiteral("1,2,3,4"));
   }
 
-  void squareBeyondTheGridLimitsIsRefused() {
-    const int rows = 4473;  // 4473^2 cells exceed the limit
-    CleverTableWidget grid(nullptr, rows, 1);
-    {
-      CleverTableWidget::BulkGuard bulk(grid);
-      for (int r = 0; r < rows; ++r) grid.set_cell_text(r, 0, QStringLiteral("v"));
+  // Transpose is refused only when the content, rows and columns swapped,
+  // would not fit the grid; the empty lines beyond it count for nothing (a
+  // self-extending grid keeps the rows of a taller table loaded before).
+  // The grid is no larger than the result needs where the square of its
+  // larger count would pass the limits.
+  void contentDecidesTheRefusal_data() {
+    QTest::addColumn<bool>("infinite");
+    QTest::addColumn<QList<int>>("loads");  // heights of 2-column tables loaded in turn
+    QTest::addColumn<int>("rows");          // or, with no loads: a fixed grid filled rows x cols
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("24 x 2 loaded after 16,385 x 2") << true << QList<int>{16385, 24} << 0 << 0 << false;
+    QTest::newRow("5,000 x 2 loaded into a fresh grid") << true << QList<int>{5000} << 0 << 0 << false;
+    QTest::newRow("fixed grid of 5,000 x 2") << false << QList<int>{} << 5000 << 2 << false;
+    QTest::newRow("fixed grid of 2 x 5,000") << false << QList<int>{} << 2 << 5000 << false;
+    QTest::newRow("16,385 x 2 loaded: 16,385 columns refused") << true << QList<int>{16385} << 0 << 0 << true;
+    QTest::newRow("fixed grid of 16,385 x 1: refused") << false << QList<int>{} << 16385 << 1 << true;
+  }
+  void contentDecidesTheRefusal() {
+    QFETCH(bool, infinite);
+    QFETCH(QList<int>, loads);
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(bool, refused);
+    const auto text = [](int r, int c) { return QStringLiteral("a%1b%2").arg(r).arg(c); };
+    CleverTableWidget grid(nullptr, 0, 0, true, true, infinite);
+    QTemporaryDir dir;
+    for (const int height : loads) {
+      QFile file(dir.filePath(QStringLiteral("t%1.csv").arg(height)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      for (int r = 0; r < height; ++r) file.write((text(r, 0) + QLatin1Char(',') + text(r, 1) + QLatin1Char('\n')).toUtf8());
+      file.close();
+      MessageBoxWatch loadBoxes;
+      grid.load_csv(file.fileName());
+      QVERIFY(loadBoxes.boxes().isEmpty());
+      rows = height;
+      cols = 2;
     }
+    if (loads.isEmpty()) {
+      CleverTableWidget::BulkGuard bulk(grid);
+      grid.setRowCount(rows);
+      grid.setColumnCount(cols);
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) grid.set_cell_text(r, c, text(r, c));
+    }
+    const int rowsBefore = grid.rowCount();
+    const int colsBefore = grid.columnCount();
     MessageBoxWatch boxes;
     grid.transpose_table();
-    QCOMPARE(grid.rowCount(), rows);
-    QCOMPARE(grid.columnCount(), 1);
-    QCOMPARE(cellText(grid.item(rows - 1, 0)), QStringLiteral("v"));
-    QCOMPARE(boxes.boxes(), QStringList{"警告: 表格过大，无法进行转置操作"});
     QVERIFY(boxes.failures().isEmpty());
+    if (refused) {
+      QCOMPARE(boxes.boxes(), QStringList{"警告: 表格过大，无法进行转置操作"});
+      QCOMPARE(grid.rowCount(), rowsBefore);
+      QCOMPARE(grid.columnCount(), colsBefore);
+      QCOMPARE(cellText(grid.item(rows - 1, cols - 1)), text(rows - 1, cols - 1));
+      QCOMPARE(grid.content().filled, qint64(rows) * cols);
+      return;
+    }
+    QVERIFY(boxes.boxes().isEmpty());
+    QVERIFY(trelvo::limits::fits_grid(grid.rowCount(), grid.columnCount()));
+    QVERIFY(grid.rowCount() >= cols);
+    QVERIFY(grid.columnCount() >= rows);
+    if (!infinite) {
+      QCOMPARE(grid.rowCount(), cols);
+      QCOMPARE(grid.columnCount(), rows);
+    }
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c)
+        if (cellText(grid.item(c, r)) != text(r, c))
+          QFAIL(qPrintable(QStringLiteral("(%1, %2) holds \"%3\"").arg(c).arg(r).arg(cellText(grid.item(c, r)))));
+    QCOMPARE(grid.content().filled, qint64(rows) * cols);
+    if (infinite) {
+      QCOMPARE(grid.horizontalHeaderItem(rows - 1)->text(), CleverTableWidget::num_to_letters(rows));
+      QCOMPARE(grid.verticalHeaderItem(cols - 1)->text(), QString::number(cols));
+    }
+  }
+
+  // Over generated grids, against the swap the cells go through pair by pair
+  // on the square grid, with the header items of each section and the trims
+  // around it: the same cells, header titles and shape on a fixed grid
+  // (editable or read-only), the same filled cells on a self-extending one,
+  // whether the grid is made square or takes the result's shape.
+  void matchesThePairwiseSwapOverGeneratedGrids() {
+    std::mt19937 random(20261212);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    int shapes[2] = {0, 0};  // results square, results shaped to the content
+    for (int round = 0; round < 400; ++round) {
+      const int rows = 1 + pick(6);
+      const int cols = 1 + pick(6);
+      const bool infinite = pick(4) == 0;
+      const bool editable = infinite || pick(3) != 0;
+      CleverTableWidget mine(nullptr, 0, 0, true, true, infinite);
+      CleverTableWidget swapped(nullptr, 0, 0, true, true, infinite);
+      for (CleverTableWidget* g : {&mine, &swapped}) {
+        g->setRowCount(rows);
+        g->setColumnCount(cols);
+      }
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+          const int kind = pick(5);  // none, "", " ", text, text
+          if (kind == 0) continue;
+          const QString text = kind == 1 ? QString() : kind == 2 ? QStringLiteral(" ") : QStringLiteral("t%1%2").arg(r).arg(c);
+          mine.set_cell_text(r, c, text);
+          swapped.set_cell_text(r, c, text);
+        }
+      if (!infinite) {
+        for (int c = 0; c < cols; ++c)
+          if (pick(2)) {
+            mine.setHorizontalHeaderItem(c, new QTableWidgetItem(QStringLiteral("h%1").arg(c)));
+            swapped.setHorizontalHeaderItem(c, new QTableWidgetItem(QStringLiteral("h%1").arg(c)));
+          }
+        for (int r = 0; r < rows; ++r)
+          if (pick(2)) {
+            mine.setVerticalHeaderItem(r, new QTableWidgetItem(QStringLiteral("v%1").arg(r)));
+            swapped.setVerticalHeaderItem(r, new QTableWidgetItem(QStringLiteral("v%1").arg(r)));
+          }
+      }
+      if (!editable) {
+        mine.disable_editing();
+        swapped.disable_editing();
+      }
+      MessageBoxWatch boxes;
+      mine.transpose_table();
+      // The pairwise swap on the square grid.
+      swapped.clear_empty_space();
+      if (swapped.rowCount() > 0 && swapped.columnCount() > 0) {
+        const int n = std::max(swapped.rowCount(), swapped.columnCount());
+        swapped.setRowCount(n);
+        swapped.setColumnCount(n);
+        for (int i = 0; i < n; ++i) {
+          for (int j = i + 1; j < n; ++j) {
+            QTableWidgetItem* a = swapped.takeItem(i, j);
+            QTableWidgetItem* b = swapped.takeItem(j, i);
+            if (b) swapped.setItem(i, j, b);
+            if (a) swapped.setItem(j, i, a);
+          }
+          if (!infinite) {
+            QTableWidgetItem* h = swapped.takeHorizontalHeaderItem(i);
+            QTableWidgetItem* v = swapped.takeVerticalHeaderItem(i);
+            swapped.setHorizontalHeaderItem(i, v);
+            swapped.setVerticalHeaderItem(i, h);
+          }
+        }
+        if (infinite) swapped.renumber_header();
+        swapped.trim_empty_space();
+      }
+      const QString where = QStringLiteral("round %1: %2 x %3, %4").arg(round).arg(rows).arg(cols)
+                                .arg(infinite ? "self-extending" : editable ? "fixed" : "read-only");
+      if (infinite) {
+        QCOMPARE(filled(mine), filled(swapped));
+        ++shapes[mine.rowCount() == mine.columnCount() ? 0 : 1];
+        continue;
+      }
+      if (dump(mine) != dump(swapped) || headers(mine, Qt::Horizontal) != headers(swapped, Qt::Horizontal) ||
+          headers(mine, Qt::Vertical) != headers(swapped, Qt::Vertical) || mine.rowCount() != swapped.rowCount())
+        QFAIL(qPrintable(where + QStringLiteral(": ") + dump(mine) + QStringLiteral(" | ") + dump(swapped)));
+      QCOMPARE(mine.editable, editable);
+    }
+    QVERIFY(shapes[0] > 0);
+    QVERIFY(shapes[1] > 0);
   }
 
   void emptyGridWarns() {

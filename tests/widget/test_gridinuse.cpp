@@ -480,4 +480,69 @@ TEST_F(GridInUse, RefusedInCellEditShowsTheCellAsItWas) {
   EXPECT_EQ(grid->content().units, L::kMaxTextUnits);
 }
 
+// ---- transpose in the window ----------------------------------------------------
+
+// Transpose from the context menu's action, in the shown window: refused only
+// when the loaded table, rows and columns swapped, does not fit the grid; the
+// cells move, the current cell stays inside the grid, the window goes on.
+struct TransposeCase {
+  const char* name;
+  std::vector<int> loads;  // heights of 2-column tables loaded in turn
+  bool refused;
+};
+void PrintTo(const TransposeCase& c, std::ostream* os) { *os << c.name; }
+
+class TransposeInWindow : public GridInUse, public ::testing::WithParamInterface<TransposeCase> {};
+
+TEST_P(TransposeInWindow, RefusedOnlyWhenTheResultDoesNotFit) {
+  const TransposeCase& c = GetParam();
+  const auto text = [](int r, int col) { return QStringLiteral("a%1b%2").arg(r).arg(col); };
+  QTemporaryDir dir;
+  int rows = 0;
+  for (const int height : c.loads) {
+    QFile file(dir.filePath(QStringLiteral("t%1.csv").arg(height)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int r = 0; r < height; ++r) file.write((text(r, 0) + "," + text(r, 1) + "\n").toUtf8());
+    file.close();
+    grid->load_csv(file.fileName());
+    ASSERT_TRUE(boxes.empty());
+    rows = height;
+  }
+  // The view is left where the loads left it: a scroll would let the grid
+  // drop the empty rows the first load left.
+  const int rowsBefore = grid->rowCount();
+  grid->transpose_action->trigger();
+  QCoreApplication::processEvents();
+  if (c.refused) {
+    const auto box = takeBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "表格过大，无法进行转置操作");
+    EXPECT_EQ(grid->rowCount(), rowsBefore);
+    EXPECT_EQ(cell(rows - 1, 1), text(rows - 1, 1));
+    EXPECT_EQ(grid->content().filled, 2 * rows);
+    // The box took the activation; the window gets it back.
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+  } else {
+    EXPECT_TRUE(boxes.empty());
+    for (int r = 0; r < rows; ++r)
+      for (int col = 0; col < 2; ++col) ASSERT_EQ(cell(col, r), text(r, col)) << r << "," << col;
+    EXPECT_EQ(grid->content().filled, 2 * rows);
+  }
+  EXPECT_LT(grid->currentRow(), grid->rowCount());
+  EXPECT_LT(grid->currentColumn(), grid->columnCount());
+  EXPECT_TRUE(trelvo::limits::fits_grid(grid->rowCount(), grid->columnCount()));
+  // The window goes on: a typed key still reaches a cell.
+  grid->scrollToTop();
+  clickCell(0, 0);
+  key(Qt::Key_7);
+  EXPECT_EQ(cell(0, 0), "7");
+}
+
+INSTANTIATE_TEST_SUITE_P(GridInUse, TransposeInWindow,
+                         ::testing::Values(TransposeCase{"AfterATallLoad", {16385, 24}, false},
+                                           TransposeCase{"FiveThousandByTwo", {5000}, false},
+                                           TransposeCase{"ResultWiderThanTheGrid", {16385}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -362,6 +364,10 @@ struct TypedKeyCase {
   const char* name;
   std::function<void(TypedKey&)> steps;
   const char* label;  // the cell the bar names before the key; "" for none
+  // For a bar that names no cell: the cell the key must write (the top-left
+  // cell of the selection, whatever Qt's current cell is); "" to leave it to
+  // the label the key binds.
+  const char* typed = "";
 };
 void PrintTo(const TypedKeyCase& c, std::ostream* os) { *os << c.name; }
 
@@ -381,6 +387,17 @@ class TypedKey : public InputBar, public ::testing::WithParamInterface<TypedKeyC
                       QPoint(header->width() / 2, header->sectionViewportPosition(row) + 3));
   }
   static void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); }
+  // A load through the grid of a small CSV table: it leaves the bar bound to
+  // no cell.
+  void load() {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("t.csv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1,2\n3,4\n5,6\n7,8\n");
+    f.close();
+    grid->load_csv(f.fileName());
+    ASSERT_FALSE(w->link_row);
+  }
   // A right click on the cell, then `entry` of the context menu; a chooser
   // dialog that opens gets `choice` checked and OK.
   void menuOnCell(int row, int col, const QString& entry, QRadioButton* DeleteInsertDialog::*choice = nullptr) {
@@ -424,6 +441,7 @@ TEST_P(TypedKey, WritesTheCellTheBarNames) {
   // A bar that named no cell names the one the key bound it to.
   QString label = w->ui->inputLabel->text();
   if (!shown.isEmpty()) EXPECT_EQ(label, shown);
+  if (*c.typed) EXPECT_EQ(label, QString::fromLatin1(c.typed) + " : ");
   ASSERT_TRUE(label.endsWith(" : "));
   label.chop(3);
   const auto at = CleverTableWidgetItem::label2index(label);
@@ -478,6 +496,21 @@ const TypedKeyCase kTypedKeyCases[] = {
        TypedKey::key(Qt::Key_D, Qt::AltModifier);
      },
      "A2"},
+    // A selection the bar has not seen (as one Qt puts back without
+    // announcing it), made by a drag after a load: the key writes its
+    // top-left cell, not the drag's far end where Qt's current cell is.
+    {"DragUnseenAfterLoad",
+     [](TypedKey& t) {
+       t.load();
+       {
+         const QSignalBlocker unseen(t.grid);
+         t.drag(1, 0, 3, 1);
+       }
+       t.grid->setFocus();
+       ASSERT_EQ(t.grid->currentRow(), 3);
+       ASSERT_EQ(t.grid->currentColumn(), 1);
+     },
+     "", "A2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(InputBar, TypedKey, ::testing::ValuesIn(kTypedKeyCases),
@@ -617,13 +650,19 @@ TEST_F(InputBar, EscapeLeavesAFormulaCellAsItWas) {
   EXPECT_EQ(differences(before, allCells()), std::vector<std::string>{});
 }
 
-TEST_F(InputBar, EchoReachesAnItemThatReplacedTheFinishedOne) {
-  select(1, 0);
-  emit grid->ItemTextFinishedSignal(asFormulaCell(grid->item(1, 0)), "42");
-  grid->setItem(1, 0, new CleverTableWidgetItem("4"));
-  waitEcho();
-  EXPECT_EQ(cell(1, 0), "42");
-  EXPECT_EQ(edit()->toPlainText(), "42");
+// An item put into the cell after the edit finished (equal text or not) is
+// a change the echo must not undo: it writes nothing, and the bar shows what
+// the cell holds.
+TEST_F(InputBar, EchoLeavesAnItemThatReplacedTheFinishedOne) {
+  for (const char* replacement : {"5", "4"}) {
+    SCOPED_TRACE(replacement);
+    select(1, 0);
+    emit grid->ItemTextFinishedSignal(asFormulaCell(grid->item(1, 0)), "42");
+    grid->setItem(1, 0, new CleverTableWidgetItem(replacement));
+    waitEcho();
+    EXPECT_EQ(cell(1, 0), replacement);
+    EXPECT_EQ(edit()->toPlainText(), replacement);
+  }
 }
 
 TEST_F(InputBar, OnlyTheLastOfQuickFinishesIsEchoed) {
@@ -646,5 +685,123 @@ TEST_F(InputBar, EchoNeverRunsInsideTheFinishSignal) {
   waitEcho();
   EXPECT_EQ(cell(0, 0), "5");
 }
+
+// A command run at once after an in-cell edit works on the table as the user
+// left it, the edit included, and the edit's echo 100 ms later undoes
+// nothing: the cells, the current cell and the bar are those of the same
+// command run on the table with the edit typed in beforehand.
+struct CommandAfterEditCase {
+  const char* name;
+  // How the edit of A2 ends: 0 Return; 1 Tab, then Return in the editor Qt
+  // opens on B2 (the grid takes the keys again, B2 selected); 2 a
+  // Shift+click on A4.
+  int ending;
+  const char* select;  // keys that select the cells first ("" for none)
+  const char* key;     // the command's key
+};
+void PrintTo(const CommandAfterEditCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandAfterEdit : public InputBar, public ::testing::WithParamInterface<CommandAfterEditCase> {
+ public:
+  struct State {
+    QMap<std::pair<int, int>, QString> cells;
+    int row = -1, col = -1;
+    QString label;
+  };
+  static State state(Widget& window) {
+    CleverTableWidget* g = window.ui->inputTable;
+    State s;
+    for (int r = 0; r < g->rowCount(); ++r)
+      for (int c = 0; c < g->columnCount(); ++c)
+        if (const QTableWidgetItem* it = g->item(r, c); it && !cellText(it).isEmpty())
+          s.cells[{r, c}] = asFormulaCell(it) ? asFormulaCell(it)->rawText() : cellText(it);
+    s.row = g->currentRow();
+    s.col = g->currentColumn();
+    s.label = window.ui->inputLabel->text();
+    return s;
+  }
+};
+
+TEST_P(CommandAfterEdit, WorksOnTheEditedTableAndStays) {
+  const CommandAfterEditCase& c = GetParam();
+  QApplication::clipboard()->setText("7");
+  QLineEdit* editor = openCellEditor(1, 0);  // A2 "4"
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "99");
+  const QKeySequence key(QString::fromLatin1(c.key));
+  if (c.ending == 0) {
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // as between two keys of a user
+  } else if (c.ending == 1) {
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+  } else {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      grid->visualRect(grid->model()->index(3, 0)).center());
+    QCoreApplication::processEvents();
+  }
+  if (*c.select) {
+    const QKeySequence select(QString::fromLatin1(c.select));
+    QTest::keyClick(QApplication::focusWidget(), select[0].key(), select[0].keyboardModifiers());
+  }
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  const QList<QTableWidgetSelectionRange> ranges = grid->selectedRanges();
+  const int currentRow = grid->currentRow();
+  const int currentCol = grid->currentColumn();
+  QTest::keyClick(grid, key[0].key(), key[0].keyboardModifiers());
+  waitEcho();
+  const State got = state(*w);
+
+  // The same command on the table with the edit typed in beforehand.
+  w.reset();
+  w = trelvo::test::shownWindow();
+  grid = w->ui->inputTable;
+  grid->set_cell_text(1, 0, "99");
+  grid->clearSelection();
+  for (const QTableWidgetSelectionRange& r : ranges) grid->setRangeSelected(r, true);
+  grid->selectionModel()->setCurrentIndex(grid->model()->index(currentRow, currentCol), QItemSelectionModel::NoUpdate);
+  grid->shortcut_command(QString::fromLatin1(c.key))();
+  waitEcho();
+  const State want = state(*w);
+
+  EXPECT_EQ(differences(want.cells, got.cells), std::vector<std::string>{});
+  EXPECT_EQ(got.row, want.row);
+  EXPECT_EQ(got.col, want.col);
+  EXPECT_EQ(got.label, want.label);
+  // The bar shows what the cell it names holds.
+  QString label = got.label;
+  label.chop(3);
+  const auto at = CleverTableWidgetItem::label2index(label);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(edit()->toPlainText(), got.cells.value({at->first, at->second}));
+}
+
+const CommandAfterEditCase kCommandAfterEditCases[] = {
+    {"Return_SortDescending", 0, "", "Alt+D"},
+    {"Return_SortAscending", 0, "", "Alt+A"},
+    {"Return_Reverse", 0, "", "Alt+R"},
+    {"Return_MoveUp", 0, "", "Alt+Up"},
+    {"Return_MoveDown", 0, "", "Alt+Down"},
+    {"Return_Clear", 0, "", "Ctrl+0"},
+    {"Return_Paste", 0, "", "Ctrl+V"},
+    {"Tab_MoveLeft", 1, "", "Alt+Left"},
+    {"Tab_SelectAll_SortDescending", 1, "Ctrl+A", "Alt+D"},
+    {"Tab_SelectAll_SortAscending", 1, "Ctrl+A", "Alt+A"},
+    {"Tab_SelectAll_Reverse", 1, "Ctrl+A", "Alt+R"},
+    {"Tab_SelectAll_Clear", 1, "Ctrl+A", "Ctrl+0"},
+    {"Click_SortDescending", 2, "", "Alt+D"},
+    {"Click_SortAscending", 2, "", "Alt+A"},
+    {"Click_Reverse", 2, "", "Alt+R"},
+    {"Click_MoveUp", 2, "", "Alt+Up"},
+    {"Click_MoveDown", 2, "", "Alt+Down"},
+    {"Click_Clear", 2, "", "Ctrl+0"},
+    {"Click_Paste", 2, "", "Ctrl+V"},
+};
+
+INSTANTIATE_TEST_SUITE_P(InputBar, CommandAfterEdit, ::testing::ValuesIn(kCommandAfterEditCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
