@@ -45,11 +45,12 @@ function(trelvo_executable name)
     BUILD_RPATH "$ORIGIN/../python/trelvo")
 endfunction()
 
-# trelvo_gtest(<name> SOURCES ... LINK ...) -> a GoogleTest executable registered with ctest.
+# trelvo_gtest(<name> SOURCES ... LINK ...) -> a GoogleTest executable
+# registered with ctest, run by the shared main() (tests/common/gtest_main.cpp).
 function(trelvo_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/common/gtest_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
   trelvo_register_test(${name})
 endfunction()
 
@@ -75,13 +76,42 @@ function(trelvo_bench name)
     BUILD_RPATH "${TRELVO_PKG_DIR}")
 endfunction()
 
+# Sets <out> to TRUE when <target> links the grid library, directly or
+# through the libraries it links.
+function(trelvo_links_grid target out)
+  set(found FALSE)
+  if(target STREQUAL "sheetgrid")
+    set(found TRUE)
+  elseif(TARGET ${target})
+    get_target_property(imported ${target} IMPORTED)
+    if(NOT imported)
+      get_target_property(libs ${target} LINK_LIBRARIES)
+      foreach(lib IN LISTS libs)
+        if(lib AND TARGET ${lib})
+          trelvo_links_grid(${lib} sub)
+          if(sub)
+            set(found TRUE)
+            break()
+          endif()
+        endif()
+      endforeach()
+    endif()
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # The output folder, library path, environment and label of every C++ test
-# executable; tests/ is on its include path (tests/common/...).
+# executable; tests/ is on its include path (tests/common/...). Executables
+# with the grid library get TRELVO_TEST_GRID (tests/common/memoryfigure.h).
 function(trelvo_register_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${TRELVO_PKG_DIR}")
+  trelvo_links_grid(${name} grid)
+  if(grid)
+    target_compile_definitions(${name} PRIVATE TRELVO_TEST_GRID=1)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${TRELVO_TEST_ENV}"

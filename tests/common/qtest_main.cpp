@@ -6,10 +6,12 @@
 
 #include <memory>
 
+#include "common/memoryfigure.h"
 #include "testregistry.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  trelvo::test::use_plentiful_memory();
   QStringList common;
   QList<QPair<QString, QString>> picked;
   for (int i = 1; i < argc; ++i) {
