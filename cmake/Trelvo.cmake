@@ -1,9 +1,11 @@
 # Helpers shared by every deliverable.
 
-# The environment of every test: no display, and Qt's settings (the file
-# dialogs' last folder, ...) kept in the build tree, never in the user's home.
+# The environment of every test: no display, Qt's settings (the file
+# dialogs' last folder, ...) kept in the build tree, never in the user's home,
+# and Qt Test's limit per test function as long as ctest's per entry (its
+# own five minutes would be the first to strike on a busy machine).
 set(TRELVO_TEST_ENV
-  "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/runtime;TRELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRELVO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=600000;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/runtime;TRELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRELVO_BUILD_DIR=${CMAKE_BINARY_DIR}")
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/config ${CMAKE_BINARY_DIR}/test-home/runtime)
 file(CHMOD ${CMAKE_BINARY_DIR}/test-home/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 

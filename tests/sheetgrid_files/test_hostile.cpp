@@ -91,7 +91,7 @@ struct ChildEnd {
 // exit; a child still running then is killed and the failure says so, so a
 // hung load fails its test instead of blocking it. The child leaves with
 // _exit, running no destructor.
-ChildEnd inChild(const std::function<int()>& body, int deadline_ms = 300'000) {
+ChildEnd inChild(const std::function<int()>& body, int deadline_ms = 240'000) {
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(body());
   if (pid < 0) return {-1, QStringLiteral("fork failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))};
