@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace trelvo {
 
@@ -29,9 +30,14 @@ qint64 proc_kib(const char* file, const char* key) {
   return bytes;
 }
 
+std::function<qint64()>& room_source() {
+  static std::function<qint64()> source;
+  return source;
+}
+
 }  // namespace
 
-qint64 memory_room() {
+qint64 system_memory_room() {
   qint64 room = -1;
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
@@ -42,5 +48,12 @@ qint64 memory_room() {
   if (available >= 0) room = room < 0 ? available : std::min(room, available);
   return room;
 }
+
+qint64 memory_room() {
+  const std::function<qint64()>& source = room_source();
+  return source ? source() : system_memory_room();
+}
+
+void set_memory_room_source(std::function<qint64()> source) { room_source() = std::move(source); }
 
 }  // namespace trelvo

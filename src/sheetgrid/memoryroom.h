@@ -3,12 +3,26 @@
 // allocation while a table grows, so a large growth is checked beforehand.
 #include <QtGlobal>
 
+#include <functional>
+
+#include "fitcore/export.h"
+
 namespace trelvo {
 
-// Bytes the process may still allocate: the smaller of the room below its
-// address-space limit (RLIMIT_AS less the VmSize of /proc/self/status) and the
-// system's available memory (MemAvailable of /proc/meminfo). -1 when neither
-// is known (no limit and no /proc).
+// Bytes the process may still allocate, as the system reports them: the
+// smaller of the room below its address-space limit (RLIMIT_AS less the VmSize
+// of /proc/self/status) and the system's available memory (MemAvailable of
+// /proc/meminfo). -1 when neither is known (no limit and no /proc).
+TRELVO_EXPORT qint64 system_memory_room();
+
+// The figure every memory check reads: system_memory_room(), unless a source
+// was set with set_memory_room_source.
 qint64 memory_room();
+
+// Replaces the system's figure behind memory_room() with `source` (an empty
+// function puts the system's back). The program never calls it: it is the
+// tests' one way to give the check the figure they are about, or one that
+// refuses none of their tables. Not thread-safe; set it before any load.
+TRELVO_EXPORT void set_memory_room_source(std::function<qint64()> source);
 
 }  // namespace trelvo

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -464,18 +463,19 @@ TEST(Evaluator, WideFlatExpressionCompiles) {
   EXPECT_EQ(ex.eval(std::vector<Value>{Value::integer(1)}).i, 20001);
 }
 
-TEST(Evaluator, ModelOnManyPointsIsFast) {
+// The model over many points at once gives each point's value (its speed is
+// bench_evaluator's).
+TEST(Evaluator, ModelOnManyPoints) {
   const Expression ex = Expression::compile("a * np.exp(b * x) + c * x**2", {"x", "a", "b", "c"});
   std::vector<double> xs(100000);
   for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<double>(i) * 1e-5;
   const std::vector<double> p = {1.0, -0.5, 0.25};
-  const auto start = std::chrono::steady_clock::now();
-  double sum = 0;
-  for (int k = 0; k < 200; ++k) sum += ex.eval_model(xs, p).a[k];
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GT(sum, 0);
-  // 2e7 element evaluations; generous even for a loaded machine.
-  EXPECT_LT(seconds, 10.0);
+  const Value all = ex.eval_model(xs, p);
+  ASSERT_EQ(all.a.size(), xs.size());
+  for (std::size_t i = 0; i < xs.size(); i += 997) {
+    const double want = std::exp(-0.5 * xs[i]) + 0.25 * xs[i] * xs[i];
+    EXPECT_NEAR(all.a[i], want, 1e-14 * std::abs(want)) << "x = " << xs[i];
+  }
 }
 
 }  // namespace

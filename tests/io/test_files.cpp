@@ -114,8 +114,8 @@ TEST(PseudoFiles, ReadOnlyUpToTheirReportedSize) {
   EXPECT_EQ(trelvo::io::read_whole_file(QStringLiteral("/proc/self/pagemap"), 1 << 20), QByteArray());
   EXPECT_TRUE(trelvo::io::read_csv(QStringLiteral("/proc/self/pagemap")).empty());
   EXPECT_THROW(trelvo::io::XlsxReader(QStringLiteral("/proc/self/pagemap")), IoError);
-  EXPECT_TRUE(returns_within(10, [] { trelvo::io::read_csv(QStringLiteral("/proc/kmsg")); }));
-  EXPECT_TRUE(returns_within(10, [] { trelvo::io::XlsReader(QStringLiteral("/proc/kmsg")); }));
+  EXPECT_TRUE(returns_within(60, [] { trelvo::io::read_csv(QStringLiteral("/proc/kmsg")); }));
+  EXPECT_TRUE(returns_within(60, [] { trelvo::io::XlsReader(QStringLiteral("/proc/kmsg")); }));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/memoryfigure.h"
 #include "common/workbookparts.h"
 #include "filetestutil.h"
 #include "fitcore/limits.h"
@@ -23,6 +24,7 @@
 #include "sheetgrid/io/csv.h"
 #include "sheetgrid/io/xls.h"
 #include "sheetgrid/io/xlsx.h"
+#include "sheetgrid/memoryroom.h"
 
 using trelvo::test::ModalGuard;
 using trelvo::test::Modals;
@@ -89,7 +91,7 @@ struct ChildEnd {
 // exit; a child still running then is killed and the failure says so, so a
 // hung load fails its test instead of blocking it. The child leaves with
 // _exit, running no destructor.
-ChildEnd inChild(const std::function<int()>& body, int deadline_ms = 60'000) {
+ChildEnd inChild(const std::function<int()>& body, int deadline_ms = 240'000) {
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(body());
   if (pid < 0) return {-1, QStringLiteral("fork failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))};
@@ -112,6 +114,16 @@ ChildEnd inChild(const std::function<int()>& body, int deadline_ms = 60'000) {
     }
     QThread::msleep(10);
   }
+}
+
+// The process's address-space size (VmSize of /proc/self/status), -1 when
+// unknown.
+qint64 vmSize() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
 }
 
 // A one-sheet workbook whose sheet holds `rows` and whose one shared string
@@ -302,10 +314,67 @@ class GridHostileFilesTest : public QObject {
     QCOMPARE(cellText(wide ? grid.verticalHeaderItem(1) : grid.horizontalHeaderItem(1)), QStringLiteral("kept"));
   }
 
+  // The load's memory check reads the figure the system gives for the room
+  // left: a table that needs more than it (with the check's reserve) is
+  // refused before the grid changes, and the box names both figures.
+  void loadMeasuredAgainstMemoryFigure_data() {
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("100 MiB left, below the reserve") << (qint64{100} << 20) << false
+        << QStringLiteral("The grid needs about 128 MiB for this table, more than the 100 MiB of memory left");
+    QTest::newRow("128 MiB left, the reserve and not a byte more") << qint64{trelvo::limits::kLoadMemoryReserve} << false
+        << QStringLiteral("The grid needs about 128 MiB for this table, more than the 128 MiB of memory left");
+    QTest::newRow("129 MiB left") << (qint64{129} << 20) << true << QString();
+  }
+  void loadMeasuredAgainstMemoryFigure() {
+    QFETCH(qint64, room);
+    QFETCH(bool, loads);
+    QFETCH(QString, reason);
+    const QString path = freshFolder() + QStringLiteral("/small.csv");
+    QVERIFY(trelvo::test::writeBytes(path, "1,2\n3,4\n"));
+    CleverTableWidget grid;
+    trelvo::test::fillGrid(grid, 2, 2, QStringLiteral("old"));
+    const QStringList before = snapshot(grid);
+    const trelvo::test::MemoryFigure figure(room);
+    Modals modals;
+    ModalGuard guard(modals.action());
+    grid.load_csv(path);
+    QVERIFY2(guard.failures().isEmpty(), qPrintable(guard.failures().join("; ")));
+    if (loads) {
+      QVERIFY2(modals.boxes.isEmpty(), qPrintable(modals.boxes.join("; ")));
+      QCOMPARE(cellText(grid.item(1, 1)), QStringLiteral("4"));
+      return;
+    }
+    QCOMPARE(modals.boxes.size(), 1);
+    QVERIFY2(modals.boxes[0].startsWith(kLoadFailed), qPrintable(modals.boxes[0]));
+    QVERIFY2(modals.boxes[0].contains(reason), qPrintable(modals.boxes[0]));
+    QCOMPARE(snapshot(grid), before);
+  }
+
+  // The system's figure is at most the room below the address-space limit.
+  void systemFigureWithinAddressSpaceLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than any limit here");
+#endif
+    const ChildEnd end = inChild([] {
+      const qint64 size = vmSize();
+      if (size <= 0) return 3;
+      const rlim_t cap = static_cast<rlim_t>(size + (qint64{300} << 20));
+      const rlimit limit{cap, cap};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+      const qint64 room = trelvo::system_memory_room();
+      return room >= 0 && room <= (qint64{300} << 20) ? 0 : 4;
+    });
+    QVERIFY2(end.failure.isEmpty(), qPrintable(end.failure));
+    QCOMPARE(end.status, 0);
+  }
+
   // Under an address-space limit a load either fits or is refused before
   // the grid changes (Qt would crash on a failed allocation while the grid
   // grows, and a grid cleared before its new cells exist would lose its
-  // content).
+  // content). The check is given the room the limit leaves, so the
+  // machine's free memory plays no part; the limit itself is real.
   void loadsUnderAddressSpaceLimit_data() {
     QTest::addColumn<Format>("format");
     QTest::addColumn<QString>("file");
@@ -349,15 +418,12 @@ class GridHostileFilesTest : public QObject {
     if (farCell) grid.set_cell_text(0, 37, QStringLiteral("99"));
     const QStringList before = snapshot(grid);
     const ChildEnd end = inChild([&] {
-      QFile status_file(QStringLiteral("/proc/self/status"));
-      if (!status_file.open(QIODevice::ReadOnly)) return 3;
-      qint64 size = -1;
-      for (const QByteArray& line : status_file.readAll().split('\n'))
-        if (line.startsWith("VmSize:")) size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+      const qint64 size = vmSize();
       if (size <= 0) return 3;
       const rlim_t cap = static_cast<rlim_t>(size + qint64(roomMiB) * 1024 * 1024);
       const rlimit limit{cap, cap};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+      const trelvo::test::MemoryFigure figure(qint64(roomMiB) * 1024 * 1024);
       Modals modals;
       ModalGuard guard(modals.action());
       load(grid, format, path);

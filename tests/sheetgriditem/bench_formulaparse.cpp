@@ -3,10 +3,14 @@
 // rewritten text (Expression::compile), in nanoseconds per character of
 // formula text, for long texts of several shapes; and the cost per cell of
 // short formulas like =A1*2, each its own text. Every text of a case is
-// distinct, as the texts of a load's cells are. Times are the thread's CPU
-// time, which other work on a shared machine disturbs less than the clock.
+// distinct, as the texts of a load's cells are. Also the time a cell takes
+// over formulas whose evaluation is bounded (huge powers, very long sums,
+// deep nesting; goal: all of them under 3 s even in the sanitizer build).
+// Times are the thread's CPU time, which other work on a shared machine
+// disturbs less than the clock.
 #include <QLoggingCategory>
 #include <QString>
+#include <QTableWidgetItem>
 
 #include <time.h>
 
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "fitcore/evaluator.h"
+#include "sheetgriditem/clevertablewidgetitem.h"
 #include "sheetgriditem/formulacache.h"
 
 namespace {
@@ -92,6 +97,32 @@ void report_long(const char* what, QString (*make)(int)) {
               c.compile_ns, c.check_ns + c.compile_ns);
 }
 
+// Each formula placed in a cell at G7 that sees A1 = 1, as the grid's
+// own cells do; prints the time of all of them.
+void report_bounded() {
+  const QTableWidgetItem a1(QStringLiteral("1"));
+  FormulaSite site;
+  site.row = 6;
+  site.column = 6;
+  site.lookup = [&](int row, int col) -> const QTableWidgetItem* { return row == 0 && col == 0 ? &a1 : nullptr; };
+  const QString formulas[] = {
+      QStringLiteral("=9**9**9"),
+      QStringLiteral("=2**2**2**2**2**2"),
+      QStringLiteral("=(9**99)**99"),
+      QStringLiteral("=10**400-1"),
+      QStringLiteral("=") + QStringLiteral("A1+").repeated(200000) + QStringLiteral("1"),
+      QStringLiteral("=") + QStringLiteral("(").repeated(100000) + QStringLiteral("1") + QStringLiteral(")").repeated(100000),
+      QStringLiteral("=") + QStringLiteral("sqrt(").repeated(5000) + QStringLiteral("A1") + QStringLiteral(")").repeated(5000),
+  };
+  const qint64 start = cpu_ns();
+  for (const QString& f : formulas) {
+    CleverTableWidgetItem cell;
+    cell.setTextAt(f, site);
+  }
+  std::printf("%-44s %8.1f ms (goal: under 3 s)\n", "bounded evaluations (9**9**9, 200,000 terms...)",
+              static_cast<double>(cpu_ns() - start) / 1e6);
+}
+
 }  // namespace
 
 int main() {
@@ -112,5 +143,6 @@ int main() {
   std::printf("%-44s check %6.1f ns/char  compile %6.1f ns/char  %6.2f us/formula\n", "200,000 =A1*2, =A2*2, ...",
               c.check_ns, c.compile_ns,
               (c.check_ns + c.compile_ns) * static_cast<double>(chars) / kShort / 1000.0);
+  report_bounded();
   return 0;
 }
