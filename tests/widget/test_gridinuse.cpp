@@ -16,6 +16,7 @@
 #include "common/logcapture.h"
 #include "fitcore/limits.h"
 #include "fitflow_fixture.h"
+#include "windowtools.h"
 
 using trelvo::test::FitflowTest;
 using trelvo::test::LogCapture;
@@ -468,7 +469,7 @@ TEST_F(GridInUse, RefusedInCellEditShowsTheCellAsItWas) {
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, "5");
   QTest::keyClick(editor, Qt::Key_Return);
-  QTest::qWait(250);  // the echo
+  trelvo::test::waitForEcho(w());
   QCoreApplication::processEvents();  // and what follows its box
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, QStringLiteral("操作后表格单元格的文字将超过%1个字符，无法执行该操作").arg(L::kMaxTextUnits));

@@ -67,8 +67,7 @@ class InputBar : public ::testing::Test {
     const QRect r = grid->visualRect(grid->model()->index(row, col));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
   }
-  // Lets the 100 ms echo fire.
-  static void waitEcho() { QTest::qWait(250); }
+  void waitEcho() { trelvo::test::waitForEcho(*w); }
   // Keys as the user types them: each goes to the widget that has the focus.
   static void typeKeys(const QString& keys) {
     for (const QChar ch : keys) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());

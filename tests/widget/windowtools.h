@@ -2,8 +2,10 @@
 // Shared pieces of the main window's tool tests: the application object, a
 // capture of the Qt debug log, and a shown, active main window.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <memory>
@@ -27,6 +29,16 @@ inline std::unique_ptr<Widget> shownWindow() {
   w->activateWindow();
   [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(w.get());
   return w;
+}
+
+// Lets the window's 100 ms echo of an in-cell edit fire, however long the
+// machine takes to get there (a minute at most, against a hang), then runs
+// what it posted.
+inline void waitForEcho(Widget& w) {
+  QDeadlineTimer hang(60'000);
+  QTest::qWait(150);
+  while (w._delay_timer && w._delay_timer->isActive() && !hang.hasExpired()) QTest::qWait(20);
+  QCoreApplication::processEvents();
 }
 
 }  // namespace trelvo::test
