@@ -638,7 +638,7 @@ class GridExtendTest : public QObject {
       }
   }
 
-  // The refit's one change against the spec's way, over generated grids:
+  // The refit's one change against removing one line at a time, over generated grids:
   // the last line removed while it starts beyond the view, is empty and is
   // neither selected whole, nor a range's corner, nor the current cell's
   // line, one at a time, stopping at the first that stays.
@@ -679,7 +679,7 @@ class GridExtendTest : public QObject {
       QScrollBar* bar = columns ? grid.horizontalScrollBar() : grid.verticalScrollBar();
       bar->setValue(below(bar->maximum() + 1));
 
-      // The spec's way, line by line.
+      // One line at a time, the last line first.
       const int edge = columns ? grid.viewport()->width() : grid.viewport()->height();
       const auto listed = [](const std::optional<QList<int>>& list, int line) { return list && list->contains(line); };
       int expected = count;
