@@ -19,8 +19,7 @@ bool shape_allowed(const CleverTableWidget& grid, qint64 rows, qint64 cols) {
   if (!L::fits_grid(rows, cols)) return false;
   const qint64 added = rows * cols - qint64(grid.rowCount()) * grid.columnCount();
   if (added <= 0) return true;
-  const qint64 room = trelvo::memory_room();
-  return room < 0 || added * L::kLoadPlaceBytes + L::kLoadMemoryReserve <= room;
+  return trelvo::memory_allows(added * L::kLoadPlaceBytes);
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ void check_memory(const CleverTableWidget& grid, const Table& table) {
   const qint64 headers = std::max<qint64>(rows - grid.rowCount(), 0) + std::max<qint64>(cols - grid.columnCount(), 0);
   const qint64 need = (rebuilt ? rows * cols * L::kLoadPlaceBytes : 0) +
                       (static_cast<qint64>(table.cells.size()) + headers) * L::kLoadItemBytes;
-  const qint64 room = trelvo::memory_room();
-  if (room >= 0 && need + L::kLoadMemoryReserve > room)
+  qint64 room = -1;
+  if (!trelvo::memory_allows(need, &room))
     throw IoError(QStringLiteral("The grid needs about %1 MiB for this table, more than the %2 MiB of memory left")
                       .arg((need + L::kLoadMemoryReserve) >> 20).arg(room >> 20));
 }

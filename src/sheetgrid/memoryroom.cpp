@@ -1,5 +1,7 @@
 #include "sheetgrid/memoryroom.h"
 
+#include "fitcore/limits.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -52,6 +54,12 @@ qint64 system_memory_room() {
 qint64 memory_room() {
   const std::function<qint64()>& source = room_source();
   return source ? source() : system_memory_room();
+}
+
+bool memory_allows(qint64 need, qint64* room) {
+  const qint64 left = memory_room();
+  if (room) *room = left;
+  return left < 0 || need + limits::kLoadMemoryReserve <= left;
 }
 
 void set_memory_room_source(std::function<qint64()> source) { room_source() = std::move(source); }

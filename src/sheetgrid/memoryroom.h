@@ -19,6 +19,11 @@ TRELVO_EXPORT qint64 system_memory_room();
 // was set with set_memory_room_source.
 qint64 memory_room();
 
+// Whether the grid may grow by an estimated `need` bytes: the estimate plus
+// the reserve that must stay free fits memory_room() (or the room is not
+// known). `room`, when given, receives the figure read.
+bool memory_allows(qint64 need, qint64* room = nullptr);
+
 // Replaces the system's figure behind memory_room() with `source` (an empty
 // function puts the system's back). The program never calls it: it is the
 // tests' one way to give the check the figure they are about, or one that
