@@ -67,6 +67,14 @@ class XmlBudget {
     if (bytes_ > cap) return load_refusal("bytes of XML", cap);
     return std::nullopt;
   }
+  // A text the reader keeps (a value, a shared string) came out of the
+  // part: `units` UTF-16 units, parsed from `raw_bytes` bytes of its XML
+  // (characters, references and CDATA sections of the element's own text).
+  std::optional<QString> kept(qint64 raw_bytes, qint64 units) {
+    (void)raw_bytes;
+    (void)units;
+    return std::nullopt;
+  }
   // `chars` more characters passed over in a part of kind `part`: counted
   // only against the cap of the parts that describe the sheet (the load
   // counts them among the bytes fed).
