@@ -2,7 +2,9 @@
 writers (trelvo-iotool) next to Python's csv module and openpyxl on the same
 data. Each side runs as a process of its own, timed from its start to its end
 (start-up, imports and building the rows included on both). Prints seconds and
-ours / reference (below 1: faster)."""
+ours / reference (below 1: faster). Every step must succeed: one that is
+refused or fails is marked FAILED with its error, the other steps still run,
+and the bench exits with status 1."""
 import csv
 import os
 import subprocess
@@ -16,9 +18,13 @@ TOOL = os.path.join(BUILD or "build", "bin", "trelvo-iotool")
 
 
 def timed(*command):
+    """Seconds `command` takes, or its error text when it fails."""
     start = time.perf_counter()
-    subprocess.run(list(command), check=True, stdout=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    done = subprocess.run(list(command), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    seconds = time.perf_counter() - start
+    if done.returncode != 0:
+        return (done.stderr.strip().splitlines() or [f"exit status {done.returncode}"])[-1]
+    return seconds
 
 
 def rows_of(count):
@@ -77,9 +83,15 @@ def main():
         ]
     print(f"{ROWS:,} x 2 cells, each side a process of its own")
     print(f"{'':12}{'trelvo [s]':>12}{'':>14}{'reference [s]':>14}{'ours/ref':>10}")
+    failed = 0
     for name, ours, ref_name, ref in results:
+        if isinstance(ours, str) or isinstance(ref, str):
+            failed += 1
+            side, error = ("trelvo", ours) if isinstance(ours, str) else (ref_name, ref)
+            print(f"{name:12}  FAILED: {side} was refused or failed: {error}")
+            continue
         print(f"{name:12}{ours:12.3f}{ref_name:>14}{ref:14.3f}{ours / ref:9.2f}x")
-    return 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -12,6 +12,16 @@ deflated at zlib's level 6): each must load at its values' size, and the
 load is timed against inflating the same sheet part with zlib alone. Goal:
 the load within 10 times the inflation.
 
+Each file's outcome is checked against what it is: a file past a limit of
+the grid or of the format (a cell text, the rows, an encoding, not XML at
+all, the number formats, the cell styles) must be refused, and a valid
+sheet within the grid's limits must load; any other crafted file may be
+loaded or refused, its goals being time and memory. A refusal that was not
+expected, an expected refusal that does not come, a child stopped or
+crashed, or a coloured-row workbook that does not load at its values' size
+is marked UNEXPECTED and makes the bench exit with status 1, after every
+row has run.
+
 TRELVO_BENCH_TIMEOUT (seconds, default 300) stops a child that runs longer;
 TRELVO_BENCH_ONLY=<text> runs only the files whose name holds the text."""
 import base64
@@ -351,6 +361,37 @@ CASES = [
                                                              "xl/sharedStrings.xml": f'<sst xmlns="{MAIN}"><si><t>x</t></si></sst>'})),
 ]
 
+# What each file must end in, by name; a file not named here may be loaded
+# or refused.
+LOADS, REFUSED = "loads", "refused"
+EXPECTED = {
+    "bracket format, 1,000,000 '['": REFUSED,  # a number format past its length
+    "bracket format on 2,000 styles": LOADS,
+    "one 400 MiB text cell": REFUSED,  # past a cell's text
+    "20 million styles": REFUSED,  # past the cell styles
+    "sparse: A and XFD in 1,219 rows": LOADS,
+    "zip bomb: 600 MiB of zero bytes": REFUSED,  # not XML
+    "UTF-7: 100 attributes on a cell": REFUSED,  # UTF-8 and UTF-16 only
+    "UTF-7: 60,000 attributes": REFUSED,
+    "UTF-7: 80,000 namespaces, 10^6 rows": REFUSED,
+    "80 million empty <row/>": REFUSED,  # past the grid's rows
+    "100,000 number formats of 4,096": REFUSED,  # past the number formats' total
+    "2,000,001 filled cells": LOADS,  # within the cells one load may fill
+    "valid: 500,000 rows x 4": LOADS,
+}
+
+
+def unexpected(name, outcome):
+    """Why `outcome` is not what file `name` must end in, or None."""
+    expected = EXPECTED.get(name)
+    if not outcome.startswith(("loaded", "refused")):
+        return "expected it to be loaded or refused"
+    if expected == LOADS and not outcome.startswith("loaded"):
+        return "expected it to load"
+    if expected == REFUSED and not outcome.startswith("refused"):
+        return "expected a refusal"
+    return None
+
 
 def column_letters(col):
     """Letters of the 0-based column `col`."""
@@ -444,7 +485,8 @@ def inflate_seconds(path):
 
 
 def coloured_rows(tmp):
-    slow = 0
+    """Returns the number of workbooks that did not load at their values' size."""
+    slow = failed = 0
     print()
     print(f"{'coloured rows (CPU seconds)':38}{'zip':>9}{'XML':>9}{'inflate [s]':>13}{'load [s]':>10}{'ratio':>7}{'peak [MB]':>11}  outcome")
     for i, (name, rows, make) in enumerate(COLOURED):
@@ -458,9 +500,11 @@ def coloured_rows(tmp):
         os.remove(path)
         ok = outcome == f"loaded {rows} x 2"
         slow += not ok or seconds > 10 * inflate
+        failed += not ok
         print(f"{name:38}{zip_mb:8.1f}M{xml_mb:8.0f}M{inflate:13.2f}{seconds:10.2f}{seconds / inflate:7.1f}{peak:11.1f}  "
-              f"{outcome}{'' if ok else ' (expected ' + str(rows) + ' x 2)'}", flush=True)
+              f"{outcome}{'' if ok else '  UNEXPECTED: expected it to load ' + str(rows) + ' x 2'}", flush=True)
     print(f"goal: each loads at its values' size within 10x inflating: {'met' if not slow else f'missed by {slow} file(s)'}")
+    return failed
 
 
 def inflated_mb(path):
@@ -505,7 +549,11 @@ def main():
     if not os.access(TOOL, os.X_OK):
         print(f"trelvo-iotool not found at {TOOL}; build the tests first", file=sys.stderr)
         return 1
-    over = slow = 0
+    unknown = set(EXPECTED) - {name for name, _ in CASES}
+    if unknown:
+        print(f"expected outcomes of files that are not made: {sorted(unknown)}", file=sys.stderr)
+        return 1
+    over = slow = failed = 0
     print(f"{'file':38}{'size':>9}{'time [s]':>10}{'peak [MB]':>11}{'MB/s':>8}  outcome")
     with tempfile.TemporaryDirectory() as tmp:
         for i, (name, make) in enumerate(CASES):
@@ -520,11 +568,17 @@ def main():
             over += peak > GOAL_MB
             slow += size < 1e6 and seconds > 3
             rate = f"{xml_mb / seconds:8.1f}" if outcome.startswith("loaded") else f"{'-':>8}"
-            print(f"{name:38}{size / 1024:8.0f}K{seconds:10.2f}{peak:11.1f}{rate}  {outcome}", flush=True)
+            why = unexpected(name, outcome)
+            failed += why is not None
+            print(f"{name:38}{size / 1024:8.0f}K{seconds:10.2f}{peak:11.1f}{rate}  {outcome}"
+                  f"{'  UNEXPECTED: ' + why if why else ''}", flush=True)
     print(f"goal: every peak below {GOAL_MB} MB: {'met' if not over else f'missed by {over} file(s)'}")
     print(f"goal: every file under 1 MB within 3 s: {'met' if not slow else f'missed by {slow} file(s)'}")
     with tempfile.TemporaryDirectory() as tmp:
-        coloured_rows(tmp)
+        failed += coloured_rows(tmp)
+    if failed:
+        print(f"UNEXPECTED outcome in {failed} file(s): see the rows marked above")
+        return 1
     return 0
 
 

@@ -4,7 +4,10 @@
 // (check_written_xlsx), and the reader's full read of the same file (what a
 // check through the loader costs), each in a child of its own so that its
 // peak memory is its own. Prints seconds and peak resident MiB; the goal is
-// a save within 1.3x of the same save without its check.
+// a save within 1.3x of the same save without its check. Every save, check
+// and read must succeed (the grids lie within the limits, and a saved grid
+// loads again): one refused is marked UNEXPECTED and makes the bench exit
+// non-zero.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +64,8 @@ Measure in_child(const std::function<void()>& work) {
 }
 
 void print(const char* what, const Measure& m) {
-  std::printf("  %-44s %7.2f s %7.0f MiB peak%s\n", what, m.seconds, m.peak_mib, m.ok ? "" : "  FAILED");
+  std::printf("  %-44s %7.2f s %7.0f MiB peak%s\n", what, m.seconds, m.peak_mib,
+              m.ok ? "" : "  UNEXPECTED: refused or failed");
 }
 
 bool bench(const char* name, const TextRows& rows) {
@@ -81,7 +85,7 @@ bool bench(const char* name, const TextRows& rows) {
   const double unverified = save.seconds - check.seconds;
   const double ratio = unverified > 0 ? save.seconds / unverified : 0;
   std::printf("  save / save without check: %.2f (goal <= 1.3)\n", ratio);
-  return check.ok && ratio <= 1.3;
+  return check.ok && read.ok && ratio <= 1.3;
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 // in the reader's 64 KiB pieces, and then XlsxReader on the whole workbook,
 // and prints both as MB of sheet XML per second. The first is the most the
 // reader can reach on this machine. Goal: the reader at 50 MB/s or more.
+// The sheet is valid: a refusal is marked UNEXPECTED and the bench exits
+// non-zero.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "common/workbookparts.h"
 #include "sheetgrid/io/xlsx.h"
@@ -52,7 +56,7 @@ double reader_seconds(const QByteArray& file, int rows) {
   timer.start();
   const trelvo::io::Table table = trelvo::io::XlsxReader(file).readSheet(0);
   const double seconds = static_cast<double>(timer.nsecsElapsed()) * 1e-9;
-  if (table.height != rows) std::printf("the reader gave %d rows\n", table.height);
+  if (table.height != rows) throw std::runtime_error("the reader gave " + std::to_string(table.height) + " rows");
   return seconds;
 }
 
@@ -66,7 +70,12 @@ int main() {
   double parser = 1e9, reader = 1e9;
   for (int i = 0; i < 3; ++i) {  // the best of three runs
     parser = std::min(parser, parser_seconds(xml));
-    reader = std::min(reader, reader_seconds(file, kRows));
+    try {
+      reader = std::min(reader, reader_seconds(file, kRows));
+    } catch (const std::exception& e) {
+      std::printf("UNEXPECTED: the reader's load of the valid sheet: %s\n", e.what());
+      return 1;
+    }
   }
   std::printf("sheet of %d rows x 4, %.1f MB of XML\n", kRows, mb);
   std::printf("%-34s %7.2f s %8.1f MB/s\n", "QXmlStreamReader alone", parser, mb / parser);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -98,6 +100,122 @@ TEST_P(Generated, TableIsTheLastValueAtEachPlaceWithinTheValuesExtent) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, Generated, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "InOrder" : "AnyOrder"; });
+
+// The builder's constant-time step for a value or an erasure past the last
+// place held against the lookup every other step takes, over generated
+// sequences: after each step the same error or none, the same counts, and in
+// the end the same table. Some places lie past the grid's limits and some
+// texts are long enough that a few of them pass the text limit, so the
+// errors are compared too.
+enum class Shape { InOrder, AnyOrder, Returning };
+
+// A long text, shared by every step that puts it (a QString copy shares its
+// data): four of them pass the text one load may hold.
+const QString& long_text() {
+  static const QString text(static_cast<qsizetype>(limits::kMaxTextUnits / 4 + 1), QLatin1Char('w'));
+  return text;
+}
+
+std::vector<Step> shaped(std::mt19937& random, Shape shape) {
+  std::uniform_int_distribution<int> count(0, 60), coordinate(0, 9), kind(0, 3), rare(0, 99);
+  std::vector<Step> steps(static_cast<std::size_t>(count(random)));
+  // One round in ten puts long texts at many of its places.
+  const int long_texts = rare(random) < 10 ? 30 : 0;
+  for (Step& s : steps) {
+    s.row = coordinate(random);
+    s.col = coordinate(random);
+    // Now and then a place at or past the grid's last row or column, or one
+    // whose extent passes the grid's cells.
+    switch (rare(random)) {
+      case 0: s.row = limits::kMaxRows - 1; break;
+      case 1: s.row = limits::kMaxRows; break;
+      case 2: s.col = limits::kMaxCols - 1; break;
+      case 3: s.col = limits::kMaxCols; break;
+      case 4: s.row = s.col = 5000; break;
+      default: break;
+    }
+    s.erase = kind(random) == 0;
+    const int text = kind(random);
+    s.text = text == 1 ? QString() : text == 2 ? QStringLiteral(" ") : QString::number(s.row * 10 + s.col);
+    if (rare(random) < long_texts) s.text = long_text();
+  }
+  const auto by_place = [](const Step& a, const Step& b) {
+    return std::make_pair(a.row, a.col) < std::make_pair(b.row, b.col);
+  };
+  if (shape != Shape::AnyOrder) std::stable_sort(steps.begin(), steps.end(), by_place);
+  if (shape == Shape::Returning && !steps.empty()) {
+    // In order, with steps that go back to a place met before.
+    std::uniform_int_distribution<int> returns(1, 8);
+    for (int n = returns(random); n > 0; --n) {
+      std::uniform_int_distribution<std::size_t> at(0, steps.size() - 1);
+      const std::size_t to = at(random);
+      Step back = steps[std::uniform_int_distribution<std::size_t>(0, to)(random)];
+      back.erase = kind(random) == 0;
+      back.text = QStringLiteral("again %1").arg(n);
+      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(to) + 1, back);
+    }
+  }
+  return steps;
+}
+
+// The error a step throws, if any.
+std::optional<QString> error_of(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const IoError& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return std::nullopt;
+}
+
+class PastLast : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(PastLast, StepsPastTheLastPlaceMatchTheLookup) {
+  std::mt19937 random(20 + static_cast<int>(GetParam()));
+  int errors = 0, past_text_limit = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::vector<Step> steps = shaped(random, GetParam());
+    TableBuilder fast;
+    TableBuilder looked_up(TableBuilder::Lookup::kAlways);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const Step& s = steps[i];
+      const auto on = [&s](TableBuilder& b) {
+        return error_of([&] {
+          if (s.erase) b.erase(s.row, s.col);
+          else b.put(s.row, s.col, s.text);
+        });
+      };
+      const std::optional<QString> error = on(fast);
+      ASSERT_EQ(error, on(looked_up)) << "round " << round << ", step " << i;
+      errors += error.has_value();
+      ASSERT_EQ(fast.filled(), looked_up.filled()) << "round " << round << ", step " << i;
+      ASSERT_EQ(fast.text_units(), looked_up.text_units()) << "round " << round << ", step " << i;
+      past_text_limit += fast.text_units() > limits::kMaxTextUnits;
+    }
+    const Table a = fast.finish();
+    const Table b = looked_up.finish();
+    ASSERT_EQ(a.height, b.height) << "round " << round;
+    ASSERT_EQ(a.width, b.width) << "round " << round;
+    ASSERT_EQ(a.cells.size(), b.cells.size()) << "round " << round;
+    for (std::size_t k = 0; k < a.cells.size(); ++k) {
+      ASSERT_EQ(std::make_pair(a.cells[k].row, a.cells[k].col), std::make_pair(b.cells[k].row, b.cells[k].col))
+          << "round " << round << ", cell " << k;
+      ASSERT_EQ(a.cells[k].text, b.cells[k].text) << "round " << round << ", cell " << k;
+    }
+  }
+  // The generated places and texts do reach the limits.
+  EXPECT_GT(errors, 100);
+  EXPECT_GT(past_text_limit, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PastLast, ::testing::Values(Shape::InOrder, Shape::AnyOrder, Shape::Returning),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Shape::InOrder: return "InOrder";
+                             case Shape::AnyOrder: return "AnyOrder";
+                             default: return "Returning";
+                           }
+                         });
 
 // A place without a value adds nothing, however far out; a value past the
 // grid's limits is refused as it arrives.

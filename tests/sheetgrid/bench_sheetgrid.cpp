@@ -15,13 +15,16 @@
 // ends in a refit that sheds 999,900 rows), once with the debug log on
 // (written to a file, as Qt writes it) and once off: the log may cost at
 // most 500 ms more. Prints the times; exits non-zero when a case exceeds its
-// limit.
+// limit. Every load here must load: a box during one (a refusal) is
+// answered, printed as REFUSED with its text, and makes the bench exit
+// non-zero, the other cases still running.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QScrollBar>
@@ -39,6 +42,26 @@
 #include "sheetgrid/clevertablewidget.h"
 
 namespace {
+
+// Answers every box a load shows; a load that shows one was refused, and
+// the last box's text says why.
+class Refusals {
+ public:
+  Refusals()
+      : guard_([this](QWidget* w) {
+          if (auto* box = qobject_cast<QMessageBox*>(w)) text_ = box->text().simplified();
+          else text_ = w->windowTitle();
+          ++count_;
+          static_cast<QDialog*>(w)->accept();
+        }) {}
+  int count() const { return count_; }
+  QString text() const { return text_; }
+
+ private:
+  int count_ = 0;
+  QString text_;
+  trelvo::test::ModalGuard guard_;
+};
 
 bool report(const char* what, qint64 ms, const char* extra) {
   std::printf("%-44s %7lld ms  %s\n", what, static_cast<long long>(ms), extra);
@@ -155,6 +178,7 @@ int load_child(const QString& path, int rows) {
   grid.enable_infinite();
   QApplication::processEvents();
   const double before = status_mib("VmRSS");
+  Refusals refusals;
   QElapsedTimer t;
   t.start();
   grid.load_csv(path);
@@ -162,10 +186,13 @@ int load_child(const QString& path, int rows) {
   const double peak = status_mib("VmHWM");
   const bool right = grid.rowCount() >= rows && cellText(grid.item(rows - 1, 1)) == QString::number(rows - 1) &&
                      cellText(grid.verticalHeaderItem(rows - 1)) == QString::number(rows);
+  const QString outcome = refusals.count() > 0 ? QStringLiteral("  REFUSED: ") + refusals.text()
+                          : right              ? QString()
+                                               : QStringLiteral("  WRONG RESULT");
   std::printf("%-44s %7lld ms  peak RSS %.0f MiB (%.0f MiB before the load)%s\n",
               qPrintable(QStringLiteral("load CSV of %1 rows x 2 columns").arg(rows)),
-              static_cast<long long>(ms), peak, before, right ? "" : "  WRONG RESULT");
-  return right ? 0 : 1;
+              static_cast<long long>(ms), peak, before, qPrintable(outcome));
+  return right && refusals.count() == 0 ? 0 : 1;
 }
 
 // Child process: a self-extending grid `width` pixels wide, as the window's
@@ -179,23 +206,23 @@ int tall_child(const QString& path, int rows, int width) {
   grid.show();
   grid.enable_infinite();
   QApplication::processEvents();
-  int boxes = 0;
-  trelvo::test::ModalGuard guard([&boxes](QWidget* w) {
-    ++boxes;
-    static_cast<QDialog*>(w)->accept();
-  });
+  Refusals refusals;
   bool ok = true;
   const auto load = [&](const char* what) {
-    const int before = boxes;
+    const int before = refusals.count();
     QElapsedTimer t;
     t.start();
     grid.load_csv(path);
     QApplication::processEvents();
     const qint64 ms = t.elapsed();
-    const bool loaded = boxes == before && cellText(grid.item(rows - 1, 1)) == QString::number(rows - 1);
-    char extra[96];
-    std::snprintf(extra, sizeof extra, "%s (grid %d x %d)", loaded ? "loaded" : "REFUSED", grid.rowCount(),
-                  grid.columnCount());
+    const bool refused = refusals.count() != before;
+    const bool loaded = !refused && cellText(grid.item(rows - 1, 1)) == QString::number(rows - 1);
+    char extra[256];
+    std::snprintf(extra, sizeof extra, "%s (grid %d x %d)",
+                  loaded    ? "loaded"
+                  : refused ? qPrintable(QStringLiteral("REFUSED: ") + refusals.text().left(160))
+                            : "WRONG RESULT",
+                  grid.rowCount(), grid.columnCount());
     report(qPrintable(QStringLiteral("load %1 rows at %2 px %3").arg(rows).arg(grid.width()).arg(QLatin1String(what))),
            ms, extra);
     ok = loaded && ok;
@@ -279,6 +306,7 @@ bool bench_small_into_tall(const QTemporaryDir& dir, int rows) {
   grid.resize(800, 600);
   grid.show();
   grid.enable_infinite();
+  Refusals refusals;
   grid.load_csv(tall);
   QApplication::processEvents();
   grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
@@ -295,11 +323,14 @@ bool bench_small_into_tall(const QTemporaryDir& dir, int rows) {
   const qint64 ms = t.elapsed();
   const bool right = before >= rows && grid.rowCount() < 100 && cellText(grid.item(3, 1)) == QStringLiteral("6") &&
                      !grid.item(4, 0);
-  char extra[96];
+  const QString outcome = refusals.count() > 0 ? QStringLiteral("  REFUSED: ") + refusals.text().left(160)
+                          : right              ? QString()
+                                               : QStringLiteral("  WRONG RESULT");
+  char extra[256];
   std::snprintf(extra, sizeof extra, "(%d rows removed in %d change(s))%s", before - grid.rowCount(),
-                static_cast<int>(removals.count()), right ? "" : "  WRONG RESULT");
+                static_cast<int>(removals.count()), qPrintable(outcome));
   return report(qPrintable(QStringLiteral("load 4 rows into %1 rows, scrolled").arg(before)), ms, extra) &&
-         ms <= 500 && right;
+         ms <= 500 && right && refusals.count() == 0;
 }
 
 // A child process: a shown, self-extending grid holding `tall`'s rows loads
@@ -314,6 +345,7 @@ int debuglog_child(const QString& tall, const QString& wide, bool on, const QStr
   grid.resize(800, 600);
   grid.show();
   grid.enable_infinite();
+  Refusals refusals;
   grid.load_csv(tall);
   QApplication::processEvents();
   const int before = grid.rowCount();
@@ -326,6 +358,10 @@ int debuglog_child(const QString& tall, const QString& wide, bool on, const QStr
   std::fflush(stderr);
   const bool right =
       grid.rowCount() < 1000 && grid.columnCount() >= 20 && cellText(grid.item(99, 19)) == QStringLiteral("99019");
+  if (refusals.count() > 0) {
+    std::printf("REFUSED: %s\n", qPrintable(refusals.text().left(160)));
+    return 1;
+  }
   std::printf("%lld %d %d\n", static_cast<long long>(ms), before - grid.rowCount(), right ? 1 : 0);
   return 0;
 }
@@ -350,10 +386,9 @@ bool bench_load(const QString& program, const QTemporaryDir& dir, int rows) {
     }
     file.write(chunk);
   }
-  if (!run_child(program, {QStringLiteral("--load"), path, QString::number(rows)})) return false;
-  if (rows < 1000000) return true;
+  bool ok = run_child(program, {QStringLiteral("--load"), path, QString::number(rows)});
+  if (rows < 1000000) return ok;
   // A tall grid in a wide window: 1400 pixels, then 2600.
-  bool ok = true;
   for (const char* width : {"1400", "2600"})
     ok = run_child(program, {QStringLiteral("--tall"), path, QString::number(rows), QLatin1String(width)}) && ok;
   return ok;
@@ -390,11 +425,12 @@ bool bench_debug_log(const QString& program, const QTemporaryDir& dir) {
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(program, {QStringLiteral("--debuglog"), tall, wide, QLatin1String(on ? "on" : "off"),
                           dir.filePath(QStringLiteral("debuglog.txt"))});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-      return false;
-    const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
-    if (out.size() != 3 || out[2] != "1") {
-      std::printf("100 x 20 into 10^6 rows, debug log %s: WRONG RESULT\n", on ? "on" : "off");
+    const bool finished = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit;
+    const QByteArray said = child.readAllStandardOutput().trimmed();
+    const QList<QByteArray> out = said.split(' ');
+    if (!finished || child.exitCode() != 0 || out.size() != 3 || out[2] != "1") {
+      std::printf("100 x 20 into 10^6 rows, debug log %s: %s\n", on ? "on" : "off",
+                  said.startsWith("REFUSED") ? said.constData() : "WRONG RESULT");
       return false;
     }
     ms[on ? 0 : 1] = out[0].toLongLong();

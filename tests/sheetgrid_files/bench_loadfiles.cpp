@@ -4,7 +4,9 @@
 // load, and 2,000,000 distinct short formula cells. Each load runs in a child
 // process of its own, which prints its time (wall clock, and the CPU time of
 // the process, which other work on a shared machine disturbs less), its peak
-// RSS and what the load ended in.
+// RSS and what the load ended in. Each case says whether it expects a
+// refusal; one that ends otherwise is marked UNEXPECTED, the other cases
+// still run, and the bench exits with status 1.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -146,8 +148,16 @@ double status_mib(const char* key) {
   return -1;
 }
 
+// What a child's exit status says the load ended in.
+constexpr int kLoaded = 0;
+constexpr int kRefused = 3;
+
+// What a case must end in.
+enum class Expect { Load, Refusal };
+
 // Child: loads `path` into a window-like grid; a message box is answered at
-// once and its title reported.
+// once and its title reported. Exits with kLoaded, or kRefused when a box
+// came.
 int load_child(const QString& path, const QString& what) {
   CleverTableWidget grid;
   grid.resize(800, 600);
@@ -176,11 +186,14 @@ int load_child(const QString& path, const QString& what) {
   const double peak = status_mib("VmHWM");
   std::printf("%-56s %7lld ms (CPU %7.0f ms)  peak RSS %5.0f MiB  %s\n", qPrintable(what),
               static_cast<long long>(ms), cpu_ms, peak, box.isEmpty() ? "loaded" : qPrintable(box.left(120)));
-  return 0;
+  std::fflush(stdout);
+  return box.isEmpty() ? kLoaded : kRefused;
 }
 
+// Runs one case in a child; false when it ends otherwise than expected (a
+// refusal or a load), or the child fails.
 bool run_case(const QString& program, const QTemporaryDir& dir, const QString& name, const QByteArray& bytes,
-              const QString& what) {
+              const QString& what, Expect expect) {
   const QString path = dir.filePath(name);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
@@ -189,8 +202,19 @@ bool run_case(const QString& program, const QTemporaryDir& dir, const QString& n
   child.setProcessChannelMode(QProcess::ForwardedChannels);
   child.start(program, {QStringLiteral("--load"), path,
                         QStringLiteral("%1 (%2 KB)").arg(what).arg((bytes.size() + 512) / 1024)});
-  if (!child.waitForFinished(-1)) return false;
-  return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+  if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+      (child.exitCode() != kLoaded && child.exitCode() != kRefused)) {
+    std::printf("  UNEXPECTED: the load of %s ended with exit status %d\n", qPrintable(name), child.exitCode());
+    return false;
+  }
+  const bool refused = child.exitCode() == kRefused;
+  if (refused == (expect == Expect::Refusal)) {
+    if (refused) std::printf("  (refused, as expected)\n");
+    return true;
+  }
+  std::printf("  UNEXPECTED: %s was %s\n", qPrintable(name),
+              refused ? "refused, expected it to load" : "loaded, expected a refusal");
+  return false;
 }
 
 }  // namespace
@@ -208,16 +232,20 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   const QString self = QCoreApplication::applicationFilePath();
   bool ok = true;
-  const auto run = [&](int n, const char* name, const QByteArray& bytes, const char* what) {
-    if (only < 0 || only == n) ok = run_case(self, dir, QLatin1String(name), bytes, QLatin1String(what)) && ok;
+  // Each case but one lies within the grid's limits and the formula budget
+  // of a load and must load; the 60 KB formula in 2,000,000 cells holds
+  // 120 G characters together, past the text one load may place.
+  const auto run = [&](int n, const char* name, const QByteArray& bytes, const char* what, Expect expect) {
+    if (only < 0 || only == n) ok = run_case(self, dir, QLatin1String(name), bytes, QLatin1String(what), expect) && ok;
   };
-  run(0, "formula1k.xlsx", shared_formula(1000), "60 KB formula shared by 1,000 cells");
-  run(1, "formula2m.xlsx", shared_formula(2000000), "60 KB formula shared by 2,000,000 cells");
-  run(2, "sparse.xlsx", sparse_wide(1219), "cells in A and XFD on 1,219 rows");
-  run(3, "number2m.xlsx", shared_number(), "one shared number in 2,000,000 cells");
-  run(4, "budget.xlsx", budget_workbook(), "distinct 60 KB =min(...), the whole formula budget");
-  run(5, "budget.csv", budget_csv(), "distinct 45 KB sums over A1:A1000, whole budget");
-  run(6, "short2m.csv", short_formulas_csv(false), "2,000,000 formulas =A1*2, =A2*2, ...");
-  run(7, "chain2m.csv", short_formulas_csv(true), "2,000,000 formulas =B1*2, =A2*2, ... evaluated");
+  run(0, "formula1k.xlsx", shared_formula(1000), "60 KB formula shared by 1,000 cells", Expect::Load);
+  run(1, "formula2m.xlsx", shared_formula(2000000), "60 KB formula shared by 2,000,000 cells", Expect::Refusal);
+  run(2, "sparse.xlsx", sparse_wide(1219), "cells in A and XFD on 1,219 rows", Expect::Load);
+  run(3, "number2m.xlsx", shared_number(), "one shared number in 2,000,000 cells", Expect::Load);
+  run(4, "budget.xlsx", budget_workbook(), "distinct 60 KB =min(...), the whole formula budget", Expect::Load);
+  run(5, "budget.csv", budget_csv(), "distinct 45 KB sums over A1:A1000, whole budget", Expect::Load);
+  run(6, "short2m.csv", short_formulas_csv(false), "2,000,000 formulas =A1*2, =A2*2, ...", Expect::Load);
+  run(7, "chain2m.csv", short_formulas_csv(true), "2,000,000 formulas =B1*2, =A2*2, ... evaluated", Expect::Load);
+  if (!ok) std::printf("UNEXPECTED outcome: see the lines marked above\n");
   return ok ? 0 : 1;
 }

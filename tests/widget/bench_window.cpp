@@ -55,9 +55,10 @@ Lines parseLines(const QByteArray& text) {
   return out;
 }
 
-// The lines `program` prints; none when it fails or runs longer than
-// `limitMs` (it is then killed).
-Lines run(const QString& program, const QStringList& args, int limitMs = -1) {
+// The lines `program` prints; none when it runs longer than `limitMs` (it
+// is then killed). `failed`, when given, is set when it did not finish with
+// status 0.
+Lines run(const QString& program, const QStringList& args, int limitMs = -1, bool* failed = nullptr) {
   QProcess p;
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.start(program, args);
@@ -66,9 +67,13 @@ Lines run(const QString& program, const QStringList& args, int limitMs = -1) {
     p.waitForFinished(-1);
     std::fprintf(stderr, "%s %s did not finish within %d s\n", qPrintable(program), qPrintable(args.join(' ')),
                  limitMs / 1000);
+    if (failed) *failed = true;
     return {};
   }
-  if (p.exitCode() != 0) std::fprintf(stderr, "%s %s failed\n", qPrintable(program), qPrintable(args.join(' ')));
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    std::fprintf(stderr, "%s %s failed\n", qPrintable(program), qPrintable(args.join(' ')));
+    if (failed) *failed = true;
+  }
   return parseLines(p.readAllStandardOutput());
 }
 
@@ -88,17 +93,20 @@ double statusKiB(const char* key) {
   return 0;
 }
 
-// y = 1 + 2·e^(0.5·x) with a little noise, x evenly from 0 to 3.
+// Record i of n: y = 1 + 2·e^(0.5·x) with a little noise, x evenly from 0
+// to 3.
+QByteArray csvRecord(int i, int n) {
+  const double x = i * (3.0 / (n - 1));
+  const double y = 1 + 2 * std::exp(0.5 * x) + 0.01 * std::sin(7.3 * i + 0.4);
+  return QByteArray::number(x, 'g', 17) + ',' + QByteArray::number(y, 'g', 17);
+}
+
 bool writeCsv(const QString& path, int n) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   QByteArray out;
   out.reserve(n * 48);
-  for (int i = 0; i < n; ++i) {
-    const double x = i * (3.0 / (n - 1));
-    const double y = 1 + 2 * std::exp(0.5 * x) + 0.01 * std::sin(7.3 * i + 0.4);
-    out += QByteArray::number(x, 'g', 17) + ',' + QByteArray::number(y, 'g', 17) + "\r\n";
-  }
+  for (int i = 0; i < n; ++i) out += csvRecord(i, n) + "\r\n";
   return f.write(out) == out.size();
 }
 
@@ -145,6 +153,15 @@ int child(int n, const QString& csv) {
     settle();
   } else {
     step("load", [&] { w.ui->inputTable->load_csv(csv); });
+    // The CSV lies within the grid's limits: a box (the closer reports its
+    // text) or a last row other than the file's is an unexpected refusal.
+    const CleverTableWidget& grid = *w.ui->inputTable;
+    if ((cellText(grid.item(n - 1, 0)) + QLatin1Char(',') + cellText(grid.item(n - 1, 1))).toLatin1() !=
+        csvRecord(n - 1, n)) {
+      std::fprintf(stderr, "UNEXPECTED: the load of %d rows was refused or did not place its last row\n", n);
+      for (const auto& [name, ms] : times) std::printf("%s %.3f\n", name, ms);
+      return 1;
+    }
     step("refresh", [&] { w.ui->refreshBtn->click(); });
     step("tab", [&] {
       w.ui->tabWidget->setCurrentIndex(1);
@@ -240,9 +257,10 @@ int parent(const QString& self, const std::vector<int>& sizes) {
     const QString csv = dir.filePath(QStringLiteral("data_%1.csv").arg(n));
     if (!writeCsv(csv, n)) return 1;
     const Lines ref = run(QStringLiteral("/usr/bin/python3"), {script(), QStringLiteral("window"), csv});
-    const Lines win = run(self, {QStringLiteral("--child"), QString::number(n), csv}, kChildLimitMs);
-    const Lines direct = run(self, {QStringLiteral("--child"), QString::number(n), QString()}, kChildLimitMs);
-    if (win.empty() || direct.empty()) status = 1;
+    bool failed = false;
+    const Lines win = run(self, {QStringLiteral("--child"), QString::number(n), csv}, kChildLimitMs, &failed);
+    const Lines direct = run(self, {QStringLiteral("--child"), QString::number(n), QString()}, kChildLimitMs, &failed);
+    if (win.empty() || direct.empty() || failed) status = 1;
     auto value = [](const Lines& lines, const QString& key) { return lines.count(key) ? lines.at(key) : -1.0; };
     double totals[3] = {0, 0, 0};
     for (std::size_t s = 0; s < std::size(kSteps); ++s) {

@@ -89,9 +89,15 @@ void TableBuilder::put(qint64 row, qint64 col, QString text) {
   rows_ = std::max(rows_, row + 1);
   cols_ = std::max(cols_, col + 1);
   Cell cell{static_cast<int>(row), static_cast<int>(col), std::move(text)};
-  // The last entry is the common place to look (a value put again at once).
-  const qint64 at = !cells_.empty() && same_place(cells_.back(), cell) ? static_cast<qint64>(cells_.size()) - 1
-                                                                      : find(cell.row, cell.col);
+  // While the entries are in order, a place past the last one holds no value
+  // yet: the common case, as every reader gives its values in order. Else
+  // the last entry is the next common place (a value put again at once).
+  const bool past_last = lookup_ == Lookup::kSkipPastLast && ordered_ &&
+                         (cells_.empty() || before(cells_.back(), cell));
+  const qint64 at = past_last ? -1
+                    : !cells_.empty() && same_place(cells_.back(), cell)
+                        ? static_cast<qint64>(cells_.size()) - 1
+                        : find(cell.row, cell.col);
   if (at >= 0) {
     Cell& held = cells_[static_cast<std::size_t>(at)];
     count(held, -1);
@@ -122,7 +128,10 @@ void TableBuilder::erase(qint64 row, qint64 col) {
   // No value was put beyond the extent, so there is nothing to drop there
   // (this also keeps a place past the grid's indexes from being narrowed).
   if (row >= rows_ || col >= cols_) return;
-  const qint64 at = find(static_cast<int>(row), static_cast<int>(col));
+  const Cell gone{static_cast<int>(row), static_cast<int>(col), QString()};
+  // In order and past every value held, there is nothing to drop.
+  if (lookup_ == Lookup::kSkipPastLast && ordered_ && (cells_.empty() || before(cells_.back(), gone))) return;
+  const qint64 at = find(gone.row, gone.col);
   if (at < 0) return;  // no value was ever put there
   Cell& held = cells_[static_cast<std::size_t>(at)];
   if (held.col < 0) return;  // already erased

@@ -32,9 +32,18 @@ void check_load_text(qint64 units);
 // than the grid has (limits::kMaxCells) throw IoError at once. The builder
 // keeps one entry for each place that was given a value: a later value
 // there takes its place and its count over, and an erasure only marks it,
-// so an erasure of a place that holds no value costs nothing.
+// so an erasure of a place that holds no value costs nothing. A value or an
+// erasure past the last place held, while every value so far came in order
+// (as every reader gives them), costs constant time; any other looks its
+// place up.
 class TableBuilder {
  public:
+  // kSkipPastLast: the builder as the readers use it. kAlways: every value
+  // and erasure looks its place up, for comparing the two; the tables,
+  // counts and errors are the same.
+  enum class Lookup { kSkipPastLast, kAlways };
+  explicit TableBuilder(Lookup lookup = Lookup::kSkipPastLast) : lookup_(lookup) {}
+
   // The value `text` at (row, col) (0-based), replacing any earlier one there.
   void put(qint64 row, qint64 col, QString text);
   // No value at (row, col): an earlier one there is dropped.
@@ -52,6 +61,7 @@ class TableBuilder {
   void count(const Cell& cell, int sign);
   // The entry of (row, col), or -1.
   qint64 find(int row, int col) const;
+  Lookup lookup_;
   std::vector<Cell> cells_;  // an erased place is kept as a cell of column -1 - col
   bool ordered_ = true;      // every cell lies after the one before it
   // Once a value has come out of order: the entry of each place, by
