@@ -575,8 +575,9 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // on it; returns the new cell (valid until the next grid change).
   CleverTableWidgetItem* replace_with_formula_cell(int row, int col, const QString& text);
   // The open editor of the formula cell at `index`, once: filled with the
-  // cell's typed text and wired to ItemText*Signal; then it is the one whose
-  // commit sets the cell's text.
+  // cell's typed text (selected as a whole where Qt held its own text so, as
+  // it does in every editor it opens, so that typing replaces it) and wired
+  // to ItemText*Signal; then it is the one whose commit sets the cell's text.
   void wire_editor(const QModelIndex& index);
   // Reports the editor's text; a cancelled editor reports no finish.
   void emit_editor_text(const QPersistentModelIndex& cell, QLineEdit* editor, bool finished);

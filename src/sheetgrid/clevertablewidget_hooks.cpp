@@ -73,7 +73,12 @@ void CleverTableWidget::wire_editor(const QModelIndex& index) {
   if (!editor) editor = findChild<QLineEdit*>();
   if (!editor || editor == typed_editor_) return;
   qDebug().noquote() << QStringLiteral("Editor is open for item ") + cell_pair(index.row(), index.column());
+  // Qt opens its editor with the whole text selected, so that typing
+  // replaces it; the typed text put in its place is held the same way
+  // (setText drops the selection), and only as Qt held its own.
+  const bool whole = editor->selectedText() == editor->text();
   editor->setText(cell->rawText());
+  if (whole) editor->selectAll();
   // The cell is named by its index, not its pointer: the item can be
   // replaced while the editor is open.
   const QPersistentModelIndex where(index);
