@@ -61,8 +61,16 @@ bool CleverTableWidget::edit(const QModelIndex& index, EditTrigger trigger, QEve
   const bool editing = QTableWidget::edit(index, trigger, event);
   // Every editor the grid opens on a cell (a double-click, the next cell
   // after Tab or Backtab) is the typed-text editor; one opened by a typed key
-  // already holds that key.
-  if (editing && trigger != AnyKeyPressed) trelvo::guard_slot("edit", [&] { wire_editor(index); });
+  // already holds that key. A cell without item gets an empty formula cell
+  // first, as a double-click gives it, so that what is typed there is set
+  // through write_typed_text as well (Qt's own commit would place it past
+  // the grid's limits).
+  if (editing && trigger != AnyKeyPressed)
+    trelvo::guard_slot("edit", [&] {
+      if (!itemFromIndex(index) && isPersistentEditorOpen(index))
+        replace_with_formula_cell(index.row(), index.column(), QString());
+      wire_editor(index);
+    });
   return editing;
 }
 

@@ -507,6 +507,46 @@ INSTANTIATE_TEST_SUITE_P(GridInUse, RefusedInCellEdit,
                                            RefusedEditCase{"Tab", Qt::Key_Tab, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The editor Tab opens on a cell that holds no item yet is the grid's
+// typed-text editor as well: at the text limit, what is typed there is
+// refused like any in-cell edit, and the cell stays empty.
+TEST_F(GridInUse, TabIntoACellWithoutItemAtTheLimitRefusesTheTypedText) {
+  namespace L = trelvo::limits;
+  constexpr int kLong = 131'072;
+  const QString full(kLong, u'x');
+  {
+    CleverTableWidget::BulkGuard bulk(*grid);
+    grid->clearContents();
+    grid->setRowCount(int(L::kMaxTextUnits / kLong) + 1);
+    for (int r = 0; r < L::kMaxTextUnits / kLong; ++r) grid->setItem(r, 0, new CleverTableWidgetItem(full));
+    grid->setItem(0, 0, new CleverTableWidgetItem(QString(kLong - 1, u'x')));
+  }
+  grid->set_cell_text(0, 3, "6");
+  ASSERT_EQ(grid->content().units, L::kMaxTextUnits);
+  ASSERT_EQ(grid->item(0, 4), nullptr);
+  grid->scrollToTop();
+  clickCell(0, 3);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellRect(0, 3).center());
+  auto* editor = grid->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Tab);  // D1 keeps its "6"
+  const QModelIndex e1 = grid->model()->index(0, 4);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto* next = qobject_cast<QLineEdit*>(grid->indexWidget(e1));
+    return next && next->hasFocus();
+  }));
+  key(Qt::Key_5);
+  key(Qt::Key_Return);
+  trelvo::test::waitForEcho(w());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("操作后表格单元格的文字将超过%1个字符，无法执行该操作").arg(L::kMaxTextUnits));
+  boxes.clear();
+  EXPECT_EQ(cell(0, 3), "6");
+  EXPECT_EQ(cell(0, 4), "");
+  EXPECT_EQ(grid->content().units, L::kMaxTextUnits);
+}
+
 // ---- transpose in the window ----------------------------------------------------
 
 // Transpose from the context menu's action, in the shown window: refused only
