@@ -474,10 +474,11 @@ TEST_P(RefusedInCellEdit, LeavesTheCellAsItWas) {
     grid->clearContents();
     grid->setRowCount(int(L::kMaxTextUnits / kLong) + 1);
     for (int r = 0; r < L::kMaxTextUnits / kLong; ++r) grid->setItem(r, 0, new CleverTableWidgetItem(full));
-    // Room for D1's result, "6", and no more.
-    grid->setItem(0, 0, new CleverTableWidgetItem(QString(kLong - 1, u'x')));
+    // Room for D1's result, "6", and E1's "7", and no more.
+    grid->setItem(0, 0, new CleverTableWidgetItem(QString(kLong - 2, u'x')));
   }
   grid->set_cell_text(0, 3, "=2*3");
+  grid->set_cell_text(0, 4, "7");
   ASSERT_EQ(grid->content().units, L::kMaxTextUnits);
   grid->scrollToTop();
   clickCell(0, 3);
@@ -504,7 +505,7 @@ TEST_P(RefusedInCellEdit, LeavesTheCellAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(GridInUse, RefusedInCellEdit,
                          ::testing::Values(RefusedEditCase{"Return", Qt::Key_Return, "=2*3"},
-                                           RefusedEditCase{"Tab", Qt::Key_Tab, ""}),
+                                           RefusedEditCase{"Tab", Qt::Key_Tab, "7"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The editor Tab opens on a cell that holds no item yet is the grid's
