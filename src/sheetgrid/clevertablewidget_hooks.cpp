@@ -51,7 +51,10 @@ void CleverTableWidget::_cell_double_clicked_(int row, int col) {
     }
     CleverTableWidgetItem* cell = asFormulaCell(item(row, col));
     if (!cell) return;
-    editItem(cell);
+    {
+      const QScopedValueRollback opening(double_click_editor_, true);
+      editItem(cell);
+    }
     cell = asFormulaCell(item(row, col));
     if (cell) wire_editor(indexFromItem(cell));
   });
@@ -82,9 +85,10 @@ void CleverTableWidget::wire_editor(const QModelIndex& index) {
   if (!editor || editor == typed_editor_) return;
   qDebug().noquote() << QStringLiteral("Editor is open for item ") + cell_pair(index.row(), index.column());
   // Qt opens its editor with the whole text selected, so that typing
-  // replaces it; the typed text put in its place is held the same way
-  // (setText drops the selection), and only as Qt held its own.
-  const bool whole = editor->selectedText() == editor->text();
+  // replaces it (the next cell after Tab or Backtab); the typed text put in
+  // its place is held the same way, as setText drops the selection. A
+  // double-click opens the text to be corrected: the cursor stays at its end.
+  const bool whole = !double_click_editor_ && editor->selectedText() == editor->text();
   editor->setText(cell->rawText());
   if (whole) editor->selectAll();
   // The cell is named by its index, not its pointer: the item can be

@@ -120,8 +120,9 @@ class GridHooksTest : public QObject {
     auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->indexFromItem(cell)));
     QVERIFY(editor);
     QCOMPARE(editor->text(), text);
-    // Selected as a whole, as Qt's editor holds the text it opens with.
-    QCOMPARE(editor->selectedText(), text);
+    // Opened to correct the text: nothing selected, the cursor at its end.
+    QVERIFY(!editor->hasSelectedText());
+    QCOMPARE(editor->cursorPosition(), text.size());
     QCOMPARE(changed.count(), 0);  // filling the editor reports nothing
 
     editor->clear();
@@ -153,7 +154,6 @@ class GridHooksTest : public QObject {
     QTRY_VERIFY(editor->hasFocus());
     QSignalSpy finished(grid, &CleverTableWidget::ItemTextFinishedSignal);
     QSignalSpy changed(grid, &QTableWidget::cellChanged);
-    editor->end(false);
     QTest::keyClicks(editor, QStringLiteral("5"));
     QCOMPARE(editor->text(), QStringLiteral("=1+35"));
     QTest::keyClick(editor, Qt::Key_Escape);
@@ -200,7 +200,6 @@ class GridHooksTest : public QObject {
     QVERIFY(editor);
     QTRY_VERIFY(editor->hasFocus());
     QSignalSpy finished(grid, &CleverTableWidget::ItemTextFinishedSignal);
-    editor->end(false);
     QTest::keyClicks(editor, QStringLiteral("5"));
     QCOMPARE(editor->text(), QStringLiteral("=1+35"));
 
