@@ -215,6 +215,10 @@
         <source>操作后表格单元格的文字将超过%1个字符，无法执行该操作</source>
         <translation>After this the cells of the grid would hold more than %1 characters of text; it was not carried out</translation>
     </message>
+    <message>
+        <source>表格过大，剩余内存不足，无法进行转置操作</source>
+        <translation>The table is too large for the memory left; it cannot be transposed.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteInsertDialog</name>

@@ -215,6 +215,10 @@
         <source>操作后表格单元格的文字将超过%1个字符，无法执行该操作</source>
         <translation>操作后表格单元格的文字将超过%1个字符，无法执行该操作</translation>
     </message>
+    <message>
+        <source>表格过大，剩余内存不足，无法进行转置操作</source>
+        <translation>表格过大，剩余内存不足，无法进行转置操作</translation>
+    </message>
 </context>
 <context>
     <name>DeleteInsertDialog</name>

@@ -575,8 +575,10 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // on it; returns the new cell (valid until the next grid change).
   CleverTableWidgetItem* replace_with_formula_cell(int row, int col, const QString& text);
   // The open editor of the formula cell at `index`, once: filled with the
-  // cell's typed text and wired to ItemText*Signal; then it is the one whose
-  // commit sets the cell's text.
+  // cell's typed text (selected as a whole where Qt held its own text so,
+  // after Tab or Backtab, so that typing replaces it; a double-click's with
+  // the cursor at its end) and wired
+  // to ItemText*Signal; then it is the one whose commit sets the cell's text.
   void wire_editor(const QModelIndex& index);
   // Reports the editor's text; a cancelled editor reports no finish.
   void emit_editor_text(const QPersistentModelIndex& cell, QLineEdit* editor, bool finished);
@@ -645,6 +647,8 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // Set while a commit writes: refuse_past_content_limits shows its box from
   // the event loop.
   bool warn_later_ = false;
+  // Set while the double-click hook opens its editor.
+  bool double_click_editor_ = false;
   // The double-click editor open now, and its cell.
   QPointer<QLineEdit> typed_editor_;
   QPersistentModelIndex typed_cell_;

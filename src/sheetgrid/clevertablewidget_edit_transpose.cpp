@@ -12,14 +12,28 @@
 
 namespace {
 
-// Whether the grid may take the shape rows x cols: within its limits, and,
-// where it grows, with the memory its places need left to the process.
-bool shape_allowed(const CleverTableWidget& grid, qint64 rows, qint64 cols) {
-  namespace L = trelvo::limits;
-  if (!L::fits_grid(rows, cols)) return false;
-  const qint64 added = rows * cols - qint64(grid.rowCount()) * grid.columnCount();
-  if (added <= 0) return true;
-  return trelvo::memory_allows(added * L::kLoadPlaceBytes);
+namespace L = trelvo::limits;
+
+// A cell holding an item, and the item once taken out of the grid.
+struct Placed {
+  int row;
+  int col;
+  QTableWidgetItem* item;
+};
+
+// The memory the transpose needs to give the grid the shape rows x cols,
+// `held` items taken out meanwhile: their list, and the grid's places as a
+// load estimates them when the shape changes (Qt then builds its list of
+// places afresh, and on a tall grid lays out every row again).
+qint64 shape_need(const CleverTableWidget& grid, qint64 rows, qint64 cols, qint64 held) {
+  const bool rebuilt = rows > grid.rowCount() || cols != grid.columnCount();
+  return held * qint64(sizeof(Placed)) + (rebuilt ? rows * cols * L::kLoadPlaceBytes : 0);
+}
+
+// Whether the grid may take the shape rows x cols: within its limits, and
+// with the memory the transpose needs left to the process.
+bool shape_allowed(const CleverTableWidget& grid, qint64 rows, qint64 cols, qint64 held) {
+  return L::fits_grid(rows, cols) && trelvo::memory_allows(shape_need(grid, rows, cols, held));
 }
 
 }  // namespace
@@ -32,27 +46,23 @@ void CleverTableWidget::transpose_table() {
     QMessageBox::warning(this, tr("警告"), tr("表格为空，无法进行转置操作"));
     return;
   }
-  // Every cell holding an item, and the content: one past the last row and
-  // column holding a cell that is not empty. The lines beyond it, empty,
-  // count for nothing.
-  struct Placed {
-    int row;
-    int col;
-    QTableWidgetItem* item;
-  };
-  std::vector<Placed> cells;
+  // The cells holding an item, counted, and the content: one past the last
+  // row and column holding a cell that is not empty. The lines beyond it,
+  // empty, count for nothing. The items are listed only once the memory
+  // check below has let the command go ahead.
+  qint64 held = 0;
   qint64 content_rows = 0;
   qint64 content_cols = 0;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
       if (const QTableWidgetItem* it = item(r, c)) {
-        cells.push_back({r, c, nullptr});
+        ++held;
         if (!trelvo::io::is_empty_cell_text(cellText(it))) {
           content_rows = std::max<qint64>(content_rows, r + 1);
           content_cols = std::max<qint64>(content_cols, c + 1);
         }
       }
-  if (!trelvo::limits::fits_grid(content_cols, content_rows)) {
+  if (!L::fits_grid(content_cols, content_rows)) {
     qDebug().noquote() << QStringLiteral("Transpose refused: a %1 x %2 result exceeds the grid limits")
                               .arg(content_cols)
                               .arg(content_rows);
@@ -72,7 +82,7 @@ void CleverTableWidget::transpose_table() {
   const qint64 result_rows = content_cols > 0 ? content_cols : n;
   const qint64 result_cols = std::max<qint64>(content_rows, 1);
   const qint64 places = qint64(rows) * cols + result_rows * result_cols;
-  const auto takes = [&](qint64 r, qint64 c) { return r * c <= places && shape_allowed(*this, r, c); };
+  const auto takes = [&](qint64 r, qint64 c) { return r * c <= places && shape_allowed(*this, r, c, held); };
   qint64 new_rows = result_rows;
   qint64 new_cols = result_cols;
   if (takes(n, n)) {
@@ -81,13 +91,20 @@ void CleverTableWidget::transpose_table() {
   } else if (infinite && takes(std::max<qint64>(rows, result_rows), std::max<qint64>(cols, result_cols))) {
     new_rows = std::max<qint64>(rows, result_rows);
     new_cols = std::max<qint64>(cols, result_cols);
-  } else if (!shape_allowed(*this, new_rows, new_cols)) {
+  } else if (!shape_allowed(*this, new_rows, new_cols, held)) {
+    // The result fits the limits (above): the memory is short.
     qDebug().noquote() << QStringLiteral("Transpose refused: no memory left for a %1 x %2 grid")
                               .arg(new_rows)
                               .arg(new_cols);
-    QMessageBox::warning(this, tr("警告"), tr("表格过大，无法进行转置操作"));
+    QMessageBox::warning(this, tr("警告"), tr("表格过大，剩余内存不足，无法进行转置操作"));
     return;
   }
+
+  std::vector<Placed> cells;
+  cells.reserve(static_cast<std::size_t>(held));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if (item(r, c)) cells.push_back({r, c, nullptr});
 
   BulkGuard bulk(*this);
   // The cells leave as objects (texts, formats, styles; formulas keep their

@@ -51,7 +51,10 @@ void CleverTableWidget::_cell_double_clicked_(int row, int col) {
     }
     CleverTableWidgetItem* cell = asFormulaCell(item(row, col));
     if (!cell) return;
-    editItem(cell);
+    {
+      const QScopedValueRollback opening(double_click_editor_, true);
+      editItem(cell);
+    }
     cell = asFormulaCell(item(row, col));
     if (cell) wire_editor(indexFromItem(cell));
   });
@@ -61,8 +64,16 @@ bool CleverTableWidget::edit(const QModelIndex& index, EditTrigger trigger, QEve
   const bool editing = QTableWidget::edit(index, trigger, event);
   // Every editor the grid opens on a cell (a double-click, the next cell
   // after Tab or Backtab) is the typed-text editor; one opened by a typed key
-  // already holds that key.
-  if (editing && trigger != AnyKeyPressed) trelvo::guard_slot("edit", [&] { wire_editor(index); });
+  // already holds that key. A cell without item gets an empty formula cell
+  // first, as a double-click gives it, so that what is typed there is set
+  // through write_typed_text as well (Qt's own commit would place it past
+  // the grid's limits).
+  if (editing && trigger != AnyKeyPressed)
+    trelvo::guard_slot("edit", [&] {
+      if (!itemFromIndex(index) && isPersistentEditorOpen(index))
+        replace_with_formula_cell(index.row(), index.column(), QString());
+      wire_editor(index);
+    });
   return editing;
 }
 
@@ -73,7 +84,13 @@ void CleverTableWidget::wire_editor(const QModelIndex& index) {
   if (!editor) editor = findChild<QLineEdit*>();
   if (!editor || editor == typed_editor_) return;
   qDebug().noquote() << QStringLiteral("Editor is open for item ") + cell_pair(index.row(), index.column());
+  // Qt opens its editor with the whole text selected, so that typing
+  // replaces it (the next cell after Tab or Backtab); the typed text put in
+  // its place is held the same way, as setText drops the selection. A
+  // double-click opens the text to be corrected: the cursor stays at its end.
+  const bool whole = !double_click_editor_ && editor->selectedText() == editor->text();
   editor->setText(cell->rawText());
+  if (whole) editor->selectAll();
   // The cell is named by its index, not its pointer: the item can be
   // replaced while the editor is open.
   const QPersistentModelIndex where(index);

@@ -120,6 +120,9 @@ class GridHooksTest : public QObject {
     auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->indexFromItem(cell)));
     QVERIFY(editor);
     QCOMPARE(editor->text(), text);
+    // Opened to correct the text: nothing selected, the cursor at its end.
+    QVERIFY(!editor->hasSelectedText());
+    QCOMPARE(editor->cursorPosition(), text.size());
     QCOMPARE(changed.count(), 0);  // filling the editor reports nothing
 
     editor->clear();

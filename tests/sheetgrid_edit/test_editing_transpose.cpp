@@ -5,8 +5,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
+#include "common/memoryfigure.h"
 #include "fitcore/limits.h"
 
 #include "editfixture.h"
@@ -116,8 +118,9 @@ class TransposeTest : public QObject {
   }
 
   // Transpose is refused only when the content, rows and columns swapped,
-  // would not fit the grid; the empty lines beyond it count for nothing (a
-  // self-extending grid keeps the rows of a taller table loaded before).
+  // would not fit the grid, or when the memory left would not take the grid
+  // the result needs; the empty lines beyond the content count for nothing
+  // (a self-extending grid keeps the rows of a taller table loaded before).
   // The grid is no larger than the result needs where the square of its
   // larger count would pass the limits.
   void contentDecidesTheRefusal_data() {
@@ -125,20 +128,30 @@ class TransposeTest : public QObject {
     QTest::addColumn<QList<int>>("loads");  // heights of 2-column tables loaded in turn
     QTest::addColumn<int>("rows");          // or, with no loads: a fixed grid filled rows x cols
     QTest::addColumn<int>("cols");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("24 x 2 loaded after 16,385 x 2") << true << QList<int>{16385, 24} << 0 << 0 << false;
-    QTest::newRow("5,000 x 2 loaded into a fresh grid") << true << QList<int>{5000} << 0 << 0 << false;
-    QTest::newRow("fixed grid of 5,000 x 2") << false << QList<int>{} << 5000 << 2 << false;
-    QTest::newRow("fixed grid of 2 x 5,000") << false << QList<int>{} << 2 << 5000 << false;
-    QTest::newRow("16,385 x 2 loaded: 16,385 columns refused") << true << QList<int>{16385} << 0 << 0 << true;
-    QTest::newRow("fixed grid of 16,385 x 1: refused") << false << QList<int>{} << 16385 << 1 << true;
+    QTest::addColumn<qint64>("memory");     // beyond the reserve, for the transpose; -1: the tests' plenty
+    QTest::addColumn<QString>("refusal");   // the box, "" for none
+    const QString tooLarge = QStringLiteral("警告: 表格过大，无法进行转置操作");
+    const QString noMemory = QStringLiteral("警告: 表格过大，剩余内存不足，无法进行转置操作");
+    // The 10,000 places of a 2 x 5,000 result take 80 kB as bare pointers.
+    constexpr qint64 kShort = 50'000;
+    constexpr qint64 kAmple = 16 << 20;
+    QTest::newRow("24 x 2 loaded after 16,385 x 2") << true << QList<int>{16385, 24} << 0 << 0 << -1LL << "";
+    QTest::newRow("5,000 x 2 loaded into a fresh grid") << true << QList<int>{5000} << 0 << 0 << -1LL << "";
+    QTest::newRow("fixed grid of 5,000 x 2") << false << QList<int>{} << 5000 << 2 << -1LL << "";
+    QTest::newRow("fixed grid of 2 x 5,000") << false << QList<int>{} << 2 << 5000 << -1LL << "";
+    QTest::newRow("16,385 x 2 loaded: 16,385 columns refused") << true << QList<int>{16385} << 0 << 0 << -1LL << tooLarge;
+    QTest::newRow("fixed grid of 16,385 x 1: refused") << false << QList<int>{} << 16385 << 1 << -1LL << tooLarge;
+    QTest::newRow("5,000 x 2 loaded, memory short") << true << QList<int>{5000} << 0 << 0 << kShort << noMemory;
+    QTest::newRow("fixed grid of 5,000 x 2, memory short") << false << QList<int>{} << 5000 << 2 << kShort << noMemory;
+    QTest::newRow("fixed grid of 5,000 x 2, memory ample") << false << QList<int>{} << 5000 << 2 << kAmple << "";
   }
   void contentDecidesTheRefusal() {
     QFETCH(bool, infinite);
     QFETCH(QList<int>, loads);
     QFETCH(int, rows);
     QFETCH(int, cols);
-    QFETCH(bool, refused);
+    QFETCH(qint64, memory);
+    QFETCH(QString, refusal);
     const auto text = [](int r, int c) { return QStringLiteral("a%1b%2").arg(r).arg(c); };
     CleverTableWidget grid(nullptr, 0, 0, true, true, infinite);
     QTemporaryDir dir;
@@ -162,11 +175,14 @@ class TransposeTest : public QObject {
     }
     const int rowsBefore = grid.rowCount();
     const int colsBefore = grid.columnCount();
+    std::optional<MemoryFigure> figure;
+    if (memory >= 0) figure.emplace(trelvo::limits::kLoadMemoryReserve + memory);
     MessageBoxWatch boxes;
     grid.transpose_table();
+    figure.reset();
     QVERIFY(boxes.failures().isEmpty());
-    if (refused) {
-      QCOMPARE(boxes.boxes(), QStringList{"警告: 表格过大，无法进行转置操作"});
+    if (!refusal.isEmpty()) {
+      QCOMPARE(boxes.boxes(), QStringList{refusal});
       QCOMPARE(grid.rowCount(), rowsBefore);
       QCOMPARE(grid.columnCount(), colsBefore);
       QCOMPARE(cellText(grid.item(rows - 1, cols - 1)), text(rows - 1, cols - 1));

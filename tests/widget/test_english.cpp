@@ -133,6 +133,7 @@ TEST(TranslationFiles, HoldTheValueTemplatesAndRefusals) {
       {"CleverTableWidget", "保存文件时出现错误\n\n%1"},
       {"CleverTableWidget", "文件已保存至：%1"},
       {"CleverTableWidget", "表格过大，无法进行转置操作"},
+      {"CleverTableWidget", "表格过大，剩余内存不足，无法进行转置操作"},
       {"CleverTableWidget", "粘贴数据超出表格大小上限，无法粘贴"},
       {"CleverTableWidget", "粘贴数据行数超出表格大小上限，无法替换列"},
   };

@@ -449,9 +449,23 @@ TEST_F(GridInUse, GridAtTheFilledCellLimitRefusesAnotherTypedCellAndItsSaveLoads
   EXPECT_EQ(cell(0, 1), "");
 }
 
-// An in-cell edit the grid refuses (its text limit) leaves the cell showing
-// what it holds, not the editor's text.
-TEST_F(GridInUse, RefusedInCellEditShowsTheCellAsItWas) {
+// An in-cell edit the grid refuses (its text limit) leaves the cell as it
+// was, showing what it holds, not the editor's text: the edit is over as
+// after Escape, with one box, and nothing reported finished that the window
+// would write back later (the editor, refilled from the cell, holds a
+// formula's result). Return reports its finish before the commit refuses
+// the text, Tab only as the editor closes after it.
+struct RefusedEditCase {
+  const char* name;
+  Qt::Key key;
+  const char* bar;  // the bar afterwards: the cell the selection names (D1, or E1 after Tab)
+};
+void PrintTo(const RefusedEditCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedInCellEdit : public GridInUse, public ::testing::WithParamInterface<RefusedEditCase> {};
+
+TEST_P(RefusedInCellEdit, LeavesTheCellAsItWas) {
+  const RefusedEditCase& c = GetParam();
   namespace L = trelvo::limits;
   constexpr int kLong = 131'072;
   const QString full(kLong, u'x');  // one text shared by every cell
@@ -459,25 +473,78 @@ TEST_F(GridInUse, RefusedInCellEditShowsTheCellAsItWas) {
     CleverTableWidget::BulkGuard bulk(*grid);
     grid->clearContents();
     grid->setRowCount(int(L::kMaxTextUnits / kLong) + 1);
-    for (int r = 0; r < L::kMaxTextUnits / kLong; ++r) grid->setItem(r, 4, new CleverTableWidgetItem(full));
+    for (int r = 0; r < L::kMaxTextUnits / kLong; ++r) grid->setItem(r, 0, new CleverTableWidgetItem(full));
+    // Room for D1's result, "6", and E1's "7", and no more.
+    grid->setItem(0, 0, new CleverTableWidgetItem(QString(kLong - 2, u'x')));
   }
+  grid->set_cell_text(0, 3, "=2*3");
+  grid->set_cell_text(0, 4, "7");
+  ASSERT_EQ(grid->content().units, L::kMaxTextUnits);
   grid->scrollToTop();
   clickCell(0, 3);
   const QPoint at = cellRect(0, 3).center();
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
   auto* editor = grid->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
-  QTest::keyClicks(editor, "5");
-  QTest::keyClick(editor, Qt::Key_Return);
+  editor->selectAll();
+  QTest::keyClicks(editor, "55");
+  QTest::keyClick(editor, c.key);
   trelvo::test::waitForEcho(w());
   QCoreApplication::processEvents();  // and what follows its box
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, QStringLiteral("操作后表格单元格的文字将超过%1个字符，无法执行该操作").arg(L::kMaxTextUnits));
   boxes.clear();
-  ASSERT_NE(grid->item(0, 3), nullptr);
-  EXPECT_EQ(cell(0, 3), "");
-  EXPECT_EQ(grid->item(0, 3)->data(Qt::DisplayRole).toString(), "");
-  EXPECT_EQ(bar()->toPlainText(), "");
+  const CleverTableWidgetItem* d1 = asFormulaCell(grid->item(0, 3));
+  ASSERT_NE(d1, nullptr);
+  EXPECT_EQ(d1->rawText(), "=2*3");
+  EXPECT_EQ(cell(0, 3), "6");
+  EXPECT_EQ(d1->data(Qt::DisplayRole).toString(), "6");
+  EXPECT_EQ(bar()->toPlainText(), c.bar);
+  EXPECT_EQ(grid->content().units, L::kMaxTextUnits);
+}
+
+INSTANTIATE_TEST_SUITE_P(GridInUse, RefusedInCellEdit,
+                         ::testing::Values(RefusedEditCase{"Return", Qt::Key_Return, "=2*3"},
+                                           RefusedEditCase{"Tab", Qt::Key_Tab, "7"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The editor Tab opens on a cell that holds no item yet is the grid's
+// typed-text editor as well: at the text limit, what is typed there is
+// refused like any in-cell edit, and the cell stays empty.
+TEST_F(GridInUse, TabIntoACellWithoutItemAtTheLimitRefusesTheTypedText) {
+  namespace L = trelvo::limits;
+  constexpr int kLong = 131'072;
+  const QString full(kLong, u'x');
+  {
+    CleverTableWidget::BulkGuard bulk(*grid);
+    grid->clearContents();
+    grid->setRowCount(int(L::kMaxTextUnits / kLong) + 1);
+    for (int r = 0; r < L::kMaxTextUnits / kLong; ++r) grid->setItem(r, 0, new CleverTableWidgetItem(full));
+    grid->setItem(0, 0, new CleverTableWidgetItem(QString(kLong - 1, u'x')));
+  }
+  grid->set_cell_text(0, 3, "6");
+  ASSERT_EQ(grid->content().units, L::kMaxTextUnits);
+  ASSERT_EQ(grid->item(0, 4), nullptr);
+  grid->scrollToTop();
+  clickCell(0, 3);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellRect(0, 3).center());
+  auto* editor = grid->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Tab);  // D1 keeps its "6"
+  const QModelIndex e1 = grid->model()->index(0, 4);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto* next = qobject_cast<QLineEdit*>(grid->indexWidget(e1));
+    return next && next->hasFocus();
+  }));
+  key(Qt::Key_5);
+  key(Qt::Key_Return);
+  trelvo::test::waitForEcho(w());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("操作后表格单元格的文字将超过%1个字符，无法执行该操作").arg(L::kMaxTextUnits));
+  boxes.clear();
+  EXPECT_EQ(cell(0, 3), "6");
+  EXPECT_EQ(cell(0, 4), "");
   EXPECT_EQ(grid->content().units, L::kMaxTextUnits);
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/menuwatch.h"
@@ -626,6 +627,73 @@ const CancelCase kCancelCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(InputBar, CancelledInCellEdit, ::testing::ValuesIn(kCancelCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Tab and Shift+Tab close the in-cell editor, and Qt opens one on the next
+// cell of the row: it holds that cell's typed text (a formula's "=" text)
+// selected as a whole, as Qt's own editor holds its text, so that what is
+// typed there replaces it; Escape leaves the cell as it was. The edit that
+// Tab ended is kept either way.
+struct NextCellCase {
+  const char* name;
+  std::function<void(CleverTableWidget&)> prepare;
+  int from;           // the column of row 2 edited first ("1" typed over its text)
+  bool backtab;       // Shift+Tab, else Tab
+  int to;             // the column the key moves to
+  const char* held;   // the typed text the next cell's editor holds
+  const char* kept;   // what the next cell shows after Escape
+};
+void PrintTo(const NextCellCase& c, std::ostream* os) { *os << c.name; }
+
+class NextCellEditor : public InputBar,
+                       public ::testing::WithParamInterface<std::tuple<NextCellCase, bool>> {};
+
+TEST_P(NextCellEditor, TypingReplacesItsTextAndEscapeKeepsIt) {
+  const auto& [c, escape] = GetParam();
+  if (c.prepare) c.prepare(*grid);
+  auto want = allCells();
+  QLineEdit* first = openCellEditor(1, c.from);
+  ASSERT_NE(first, nullptr);
+  first->selectAll();
+  QTest::keyClicks(first, "1");
+  QTest::keyClick(first, c.backtab ? Qt::Key_Backtab : Qt::Key_Tab, c.backtab ? Qt::ShiftModifier : Qt::NoModifier);
+  const QModelIndex at = grid->model()->index(1, c.to);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto* next = qobject_cast<QLineEdit*>(grid->indexWidget(at));
+    return next && next->hasFocus();
+  }));
+  auto* next = qobject_cast<QLineEdit*>(grid->indexWidget(at));
+  EXPECT_EQ(next->text().toStdString(), c.held);
+  EXPECT_EQ(next->selectedText().toStdString(), c.held);
+  typeKeys("5");
+  EXPECT_EQ(next->text().toStdString(), "5");
+  QTest::keyClick(next, escape ? Qt::Key_Escape : Qt::Key_Return);
+  waitEcho();
+
+  want[{1, c.from}] = "1";
+  if (escape) {
+    EXPECT_EQ(cell(1, c.to).toStdString(), c.kept);
+  } else {
+    want[{1, c.to}] = "5";
+    EXPECT_EQ(cell(1, c.to).toStdString(), "5");
+  }
+  EXPECT_EQ(differences(want, allCells()), std::vector<std::string>{});
+}
+
+const NextCellCase kNextCellCases[] = {
+    {"TabToANumber", nullptr, 0, false, 1, "0.3", "0.3"},
+    {"BacktabToANumber", nullptr, 1, true, 0, "4", "4"},
+    {"TabToAFormula", [](CleverTableWidget& g) { g.set_cell_text(1, 2, "=A2*3"); }, 1, false, 2, "=A2*3", "12.0"},
+    {"BacktabToAFormula", [](CleverTableWidget& g) { g.set_cell_text(1, 1, "=A1*3"); }, 2, true, 1, "=A1*3", "6.0"},
+    {"TabToACellWithoutItem", nullptr, 1, false, 2, "", ""},
+    {"BacktabToAnEmptiedCell", [](CleverTableWidget& g) { g.set_cell_text(1, 1, ""); }, 2, true, 1, "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(InputBar, NextCellEditor,
+                         ::testing::Combine(::testing::ValuesIn(kNextCellCases), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_Escape" : "_Return");
+                         });
 
 // Escape sets no text again: a formula whose reference changed since it was
 // set keeps the value it showed (formulas do not recompute on their own).
