@@ -146,7 +146,8 @@ inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
 // together, is about 17.4 M elements and 281 MB of markup, beside kept
 // texts of at most kMaxXmlKeptUnits units: the text of the largest grid,
 // whose own save (134,217,728 characters in cells of 32,767) takes less
-// than 1 MB. With a parser of 5 to 10 ns a byte (expat), 1.5 to 3 s.
+// than 1 MB. At 10 ns a byte that is about 3 s; QXmlStreamReader takes 36
+// (tags of 64 attributes) to 68 ns (runs of entity references) a byte.
 inline constexpr std::int64_t kXmlPartBaseElements = 100'000;
 inline constexpr std::int64_t kXmlPartBaseMarkupBytes = 2LL * 1024 * 1024;
 inline constexpr std::int64_t kXmlElementsPerCompressedByte = 16;
