@@ -135,8 +135,8 @@ inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
 // LibreOffice's rich-text shared strings (it writes each text that mixes
 // Chinese with digits or Latin letters as one run a script, 19 elements a
 // label such as 样品-000123-的一) hold 5.5 elements and 94 bytes of markup;
-// its rich-text cells (bold, red italic, underlined runs) 4.8 and 78;
-// formatted rows written without values 0.36 to 0.45 elements and 9 to 46
+// its rich-text cells (bold, red italic, underlined runs) 4.8 and 78,
+// Gnumeric's 1.5 and 43; formatted rows written without values 0.36 to 0.45 elements and 9 to 46
 // bytes; formula sheets 7 to about 51 bytes; a long text repeated in every
 // row inflates 130 to 221 times, but it is kept text, with 3 bytes of
 // markup a compressed byte. The shares are 2.9 and 2.7 times the largest.
@@ -146,8 +146,10 @@ inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
 // together, is about 17.4 M elements and 281 MB of markup, beside kept
 // texts of at most kMaxXmlKeptUnits units: the text of the largest grid,
 // whose own save (134,217,728 characters in cells of 32,767) takes less
-// than 1 MB. At 10 ns a byte that is about 3 s; QXmlStreamReader takes 36
-// (tags of 64 attributes) to 68 ns (runs of entity references) a byte.
+// than 1 MB, and which is 134 MB of XML, or up to 805 MB when every
+// character is one a writer must escape. At 10 ns a byte the markup takes
+// about 3 s; QXmlStreamReader takes 36 (tags of 64 attributes) to 68 ns
+// (runs of entity references) a byte.
 inline constexpr std::int64_t kXmlPartBaseElements = 100'000;
 inline constexpr std::int64_t kXmlPartBaseMarkupBytes = 2LL * 1024 * 1024;
 inline constexpr std::int64_t kXmlElementsPerCompressedByte = 16;
@@ -163,10 +165,10 @@ inline constexpr std::int64_t kMaxXmlKeptUnits = kMaxTextUnits + 32 * kMaxFilled
 inline constexpr std::int64_t kMaxInflatedBytes = 4LL * 1024 * 1024 * 1024;
 
 // The parts that only describe the sheet (content types, workbook,
-// relationships, styles), together, besides the bounds of each part above: four elements
-// and 32 characters passed over for each cell style a workbook may hold (an
-// <xf> with its alignment and protection, a share of the fonts, fills and
-// borders, each element on its own indented line).
+// relationships, styles), together, besides the bounds of each part above:
+// four elements and 32 characters passed over for each cell style a
+// workbook may hold (an <xf> with its alignment and protection, a share of
+// the fonts, fills and borders, each element on its own indented line).
 inline constexpr std::int64_t kMaxXmlDescriptionElements = 4 * static_cast<std::int64_t>(kMaxXlsxCellStyles);
 inline constexpr std::int64_t kMaxXmlDescriptionPassedOverChars = 32 * static_cast<std::int64_t>(kMaxXlsxCellStyles);
 
