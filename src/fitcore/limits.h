@@ -136,9 +136,10 @@ inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
 // Chinese with digits or Latin letters as one run a script, 19 elements a
 // label such as 样品-000123-的一) hold 5.5 elements and 94 bytes of markup;
 // its rich-text cells (bold, red italic, underlined runs) 4.8 and 78,
-// Gnumeric's 1.5 and 43; formatted rows written without values 0.36 to 0.45 elements and 9 to 46
-// bytes; formula sheets 7 to about 51 bytes; a long text repeated in every
-// row inflates 130 to 221 times, but it is kept text, with 3 bytes of
+// Gnumeric's 1.5 and 43; formatted rows written without values 0.36 to
+// 0.45 elements and 9 to 46 bytes; formula sheets 7 to 76 bytes (the same
+// formula of 2,000 characters in every row); a long text repeated in every
+// row inflates 120 to 221 times, but it is kept text, with 1 to 3 bytes of
 // markup a compressed byte. The shares are 2.9 and 2.7 times the largest.
 // The base, for each part, covers the small parts and what is fed before
 // its texts are excused (one 64 KiB piece and a text begun before it).
