@@ -29,8 +29,10 @@ const QByteArray kLatinFont = "Arial";
 // One run of a rich text as LibreOffice writes it, with its font and `extra`
 // properties (bold, italic, colour, underline) before the size.
 QByteArray run(const QByteArray& text, const QByteArray& font, const QByteArray& extra = {}) {
-  return "<r><rPr>" + extra + "<sz val=\"10\"/><rFont val=\"" + font + "\"/><family val=\"2\"/></rPr>"
-         "<t xml:space=\"preserve\">" + text + "</t></r>";
+  return "<r><rPr>" + extra + "<sz val=\"10\"/><rFont val=\"" + font +
+         "\"/><family val=\"2\"/></rPr>"
+         "<t xml:space=\"preserve\">" +
+         text + "</t></r>";
 }
 
 // A label of three scripts: Chinese, then digits and ASCII punctuation, then
@@ -40,23 +42,25 @@ struct Label {
   QString text;
 };
 Label three_scripts(const QByteArray& head, const QByteArray& digits, const QByteArray& tail) {
-  return {run(head, kCjkFont) + run(digits, kLatinFont) + run(tail, kCjkFont),
-          QString::fromUtf8(head + digits + tail)};
+  return {run(head, kCjkFont) + run(digits, kLatinFont) + run(tail, kCjkFont), QString::fromUtf8(head + digits + tail)};
 }
 
 // A LibreOffice sheet: row i holds x = i and y = 2.5 i in A and B when
 // `numbers`, and the shared string `first + i - 1` in the next column when
 // `strings`.
 QByteArray lo_sheet(int rows, bool numbers, bool strings, int first = 0) {
-  QByteArray out = kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheetPr filterMode=\"false\">"
-                   "<pageSetUpPr fitToPage=\"false\"/></sheetPr><dimension ref=\"A1:C" + QByteArray::number(rows) +
+  QByteArray out = kHead + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                   "\"><sheetPr filterMode=\"false\">"
+                   "<pageSetUpPr fitToPage=\"false\"/></sheetPr><dimension ref=\"A1:C" +
+                   QByteArray::number(rows) +
                    "\"/><sheetViews><sheetView showFormulas=\"false\" showGridLines=\"true\" workbookViewId=\"0\">"
                    "<selection pane=\"topLeft\" activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews>"
                    "<sheetFormatPr defaultColWidth=\"11.53515625\" defaultRowHeight=\"12.8\"/><sheetData>";
   out.reserve(rows * 260);
   for (int i = 1; i <= rows; ++i) {
     const QByteArray r = QByteArray::number(i);
-    out += "<row r=\"" + r + "\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\" customHeight=\"false\" "
+    out += "<row r=\"" + r +
+           "\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\" customHeight=\"false\" "
            "outlineLevel=\"0\" collapsed=\"false\">";
     QByteArray col = "A";
     if (numbers) {
@@ -67,27 +71,34 @@ QByteArray lo_sheet(int rows, bool numbers, bool strings, int first = 0) {
     if (strings) out += "<c r=\"" + col + r + "\" s=\"0\" t=\"s\"><v>" + QByteArray::number(first + i - 1) + "</v></c>";
     out += "</row>";
   }
-  return out + "</sheetData><pageMargins left=\"0.7875\" right=\"0.7875\" top=\"1.05277777777778\" "
-               "bottom=\"1.05277777777778\" header=\"0.7875\" footer=\"0.7875\"/></worksheet>";
+  return out +
+         "</sheetData><pageMargins left=\"0.7875\" right=\"0.7875\" top=\"1.05277777777778\" "
+         "bottom=\"1.05277777777778\" header=\"0.7875\" footer=\"0.7875\"/></worksheet>";
 }
 
 // LibreOffice's workbook of the given sheets ("Sheet1", "Sheet2", ...) and
 // shared strings (the <si> elements, `count` of them), every member deflated.
 QByteArray lo_workbook(const std::vector<QByteArray>& sheets, const QByteArray& strings, int count) {
-  QByteArray types = kHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                     "<Override PartName=\"/xl/workbook.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                     "<Override PartName=\"/xl/styles.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-                     "<Override PartName=\"/xl/sharedStrings.xml\" "
-                     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+  QByteArray types =
+      kHead +
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+      "<Override PartName=\"/xl/sharedStrings.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
   QByteArray book = kHead + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
                     "\"><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets>";
-  QByteArray rels = kHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                    "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/styles\" Target=\"styles.xml\"/>"
-                    "<Relationship Id=\"rId2\" Type=\"" + kRelNs + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+  QByteArray rels = kHead +
+                    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rId1\" Type=\"" +
+                    kRelNs +
+                    "/styles\" Target=\"styles.xml\"/>"
+                    "<Relationship Id=\"rId2\" Type=\"" +
+                    kRelNs + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
   std::vector<trelvo::test::ZipMember> members;
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     const QByteArray n = QByteArray::number(static_cast<int>(i) + 1);
@@ -95,11 +106,13 @@ QByteArray lo_workbook(const std::vector<QByteArray>& sheets, const QByteArray& 
     types += "<Override PartName=\"/xl/worksheets/sheet" + n +
              ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     book += "<sheet name=\"Sheet" + n + "\" sheetId=\"" + n + "\" state=\"visible\" r:id=\"" + id + "\"/>";
-    rels += "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    rels +=
+        "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
     members.push_back({"xl/worksheets/sheet" + n + ".xml", sheets[i], true});
   }
   const QByteArray styles =
-      kHead + "<styleSheet xmlns=\"" + kMainNs + "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"General\"/>"
+      kHead + "<styleSheet xmlns=\"" + kMainNs +
+      "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"General\"/>"
       "</numFmts><fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/><family val=\"2\"/></font></fonts>"
       "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border "
       "diagonalUp=\"false\" diagonalDown=\"false\"><left/><right/><top/><bottom/><diagonal/></border></borders>"
@@ -110,8 +123,8 @@ QByteArray lo_workbook(const std::vector<QByteArray>& sheets, const QByteArray& 
   members.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>", true});
   members.push_back({"xl/styles.xml", styles, true});
   members.push_back({"xl/sharedStrings.xml",
-                     kHead + "<sst xmlns=\"" + kMainNs + "\" count=\"" + QByteArray::number(count) + "\" uniqueCount=\"" +
-                         QByteArray::number(count) + "\">" + strings + "</sst>",
+                     kHead + "<sst xmlns=\"" + kMainNs + "\" count=\"" + QByteArray::number(count) +
+                         "\" uniqueCount=\"" + QByteArray::number(count) + "\">" + strings + "</sst>",
                      true});
   return trelvo::test::zip_archive(members);
 }
@@ -155,7 +168,10 @@ Made labelled_rows(int rows, const std::function<Label(int)>& labels) {
     strings += "<si>" + l.runs + "</si>";
     last = l.text;
   }
-  return {lo_workbook({lo_sheet(rows, true, true)}, strings, rows), 0, rows, 3,
+  return {lo_workbook({lo_sheet(rows, true, true)}, strings, rows),
+          0,
+          rows,
+          3,
           {{0, 2, labels(1).text}, {rows - 1, 0, QString::number(rows)}, {rows - 1, 2, last}}};
 }
 
@@ -179,7 +195,10 @@ const Shape kShapes[] = {
                     "</si>";
        }
        return Made{lo_workbook({lo_sheet(100, true, false), lo_sheet(500'000, false, true)}, strings, 500'000),
-                   0, 100, 2, {{99, 1, QStringLiteral("250")}}};
+                   0,
+                   100,
+                   2,
+                   {{99, 1, QStringLiteral("250")}}};
      }},
     // Rich-text cells: bold, red italic and underlined runs.
     {"RichTextCells",

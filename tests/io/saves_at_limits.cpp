@@ -83,7 +83,8 @@ QString long_text(qint64 i, qint64 length) {
 }
 
 TEST_P(SavesAtTheLimits, CellsOfTheLongestText) {
-  expect_loads_back(GetParam(), laid_out(800, 1, [](qint64 i) { return long_text(i, trelvo::limits::kMaxXlsxCellChars); }));
+  expect_loads_back(GetParam(),
+                    laid_out(800, 1, [](qint64 i) { return long_text(i, trelvo::limits::kMaxXlsxCellChars); }));
 }
 
 TEST_P(SavesAtTheLimits, AllTheTextTheGridHolds) {
