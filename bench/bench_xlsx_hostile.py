@@ -3,8 +3,11 @@ naive reader minutes or gigabytes. Each is read by trelvo-iotool in a child
 process; prints the file's size, the outcome, the time, the child's peak
 memory (maximum resident set) and, for a file that loads, the XML read per
 second (the members' inflated size over the time). Goals: every peak below 256 MB, every file
-under 1 MB loaded or refused within 3 s, and the valid sheets read at
-50 MB/s or more.
+under 1 MB loaded or refused within 3 s of CPU, and the valid sheets read
+at 50 MB/s or more. The files costliest a byte of the parser (runs of
+entity references in text, attribute values and the styles, tags of 64
+attributes, prefixed attributes under 126 namespaces) are made at the
+sizes that cost the most within 1 MB.
 
 Then workbooks whose rows are coloured, as LibreOffice and Gnumeric write
 them (value-less formatted cells to the last column on every coloured row,
@@ -300,6 +303,51 @@ def alternating_cells(cells, with_values, blanks):
     yield SHEET_TAIL
 
 
+def entity_runs(entity, total, run_bytes=1_000_000, where="text"):
+    """`total` bytes of `entity` references, in runs of about `run_bytes`
+    bytes: the text of elements the reader does not know ("text"), the value
+    of one attribute of such elements ("attribute"), or the text of cells,
+    kept ("cells", each cell in its own row)."""
+    run = entity * (run_bytes // len(entity))
+    count = total // len(run)
+    if where == "attribute":
+        return repeat(f'<a b="{run}"/>', count)
+    if where == "cells":
+        return repeat(f'<row><c t="str"><v>{run}</v></c></row>', count)
+    return repeat(f"<a>{run}</a>", count)
+
+
+def cells_then_entities(cells, total):
+    """`cells` cells <c><v>1</v></c>, ten to a row, then `total` bytes of
+    "&lt;" after </sheetData>, in runs of 1 MB between empty elements."""
+    yield SHEET_HEAD
+    yield from repeat("<row>" + "<c><v>1</v></c>" * 10 + "</row>", cells // 10)
+    yield "</sheetData>"
+    yield from repeat("&lt;" * 250_000 + "<a/>", total // 1_000_000)
+    yield "</worksheet>"
+
+
+def many_attributes(count, per_tag=64):
+    """`count` elements the reader does not know, each with `per_tag`
+    attributes."""
+    tag = "<a" + "".join(f' a{i}="{i}"' for i in range(per_tag)) + "/>"
+    return sheet_with(repeat(tag, count))
+
+
+def prefixed_attributes(count, namespaces=126):
+    """Under `namespaces` declared prefixes (the root and one element inside
+    it declaring them, within the attribute limit), `count` elements each
+    with an attribute of 64 of the prefixes."""
+    half = namespaces // 2
+    outer = "".join(f' xmlns:n{i}="urn:n{i}"' for i in range(half))
+    inner = "".join(f' xmlns:n{i}="urn:n{i}"' for i in range(half, namespaces))
+    tag = "<a" + "".join(f' n{i}:x="1"' for i in [*range(0, namespaces, 2), 1]) + "/>"
+    yield (f'<worksheet xmlns="{MAIN}"{outer}><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>'
+           f'<b{inner}>')
+    yield from repeat(tag, count)
+    yield "</b></worksheet>"
+
+
 CASES = [
     ("bracket format, 1,000,000 '['", lambda p: write_workbook(p, {"xl/styles.xml": styles("[" * 1_000_000, 1)})),
     ("bracket format on 2,000 styles", lambda p: write_workbook(p, {"xl/styles.xml": styles("[" * 4_000, 2_000)})),
@@ -357,6 +405,25 @@ CASES = [
      lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": alternating_cells(2_100_000, True, 400 * MiB)})),
     ("C1, then 5.2 M empty cells at A1/B1",
      lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": alternating_cells(5_200_000, False, 0)})),
+    # Small files that cost the most a byte of the parser (their full sizes).
+    ("500,000 cells, 300 MB of &lt; after",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": cells_then_entities(500_000, 300_000_000)})),
+    ("100,000 cells, 70 MB of &lt; after",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": cells_then_entities(100_000, 70_000_000)})),
+    ("800 MB of &lt; in text",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(entity_runs("&lt;", 800_000_000))})),
+    ("800 MB of &gt; in attribute values",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(
+         entity_runs("&gt;", 800_000_000, where="attribute"))})),
+    ("700 MB of &amp; in the styles",
+     lambda p: write_workbook(p, {"xl/styles.xml": styles_with(entity_runs("&amp;", 700_000_000))})),
+    ("800 MB of &lt; in kept cell texts",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(
+         entity_runs("&lt;", 800_000_000, 400_000, where="cells"))})),
+    ("370,000 tags of 64 attributes",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": many_attributes(370_000)})),
+    ("300,000 tags, prefixes of 126 namespaces",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": prefixed_attributes(300_000)})),
     ("valid: 500,000 rows x 4", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": valid_sheet(500_000),
                                                              "xl/sharedStrings.xml": f'<sst xmlns="{MAIN}"><si><t>x</t></si></sst>'})),
 ]
@@ -554,7 +621,7 @@ def main():
         print(f"expected outcomes of files that are not made: {sorted(unknown)}", file=sys.stderr)
         return 1
     over = slow = failed = 0
-    print(f"{'file':38}{'size':>9}{'time [s]':>10}{'peak [MB]':>11}{'MB/s':>8}  outcome")
+    print(f"{'file':38}{'size':>9}{'time [s]':>10}{'CPU [s]':>9}{'peak [MB]':>11}{'MB/s':>8}  outcome")
     with tempfile.TemporaryDirectory() as tmp:
         for i, (name, make) in enumerate(CASES):
             if ONLY and ONLY not in name:
@@ -566,14 +633,15 @@ def main():
             outcome, seconds, peak = run_child(path)
             os.remove(path)
             over += peak > GOAL_MB
-            slow += size < 1e6 and seconds > 3
+            cpu = run_child.cpu
+            slow += size < 1e6 and cpu > 3
             rate = f"{xml_mb / seconds:8.1f}" if outcome.startswith("loaded") else f"{'-':>8}"
             why = unexpected(name, outcome)
             failed += why is not None
-            print(f"{name:38}{size / 1024:8.0f}K{seconds:10.2f}{peak:11.1f}{rate}  {outcome}"
+            print(f"{name:38}{size / 1024:8.0f}K{seconds:10.2f}{cpu:9.2f}{peak:11.1f}{rate}  {outcome}"
                   f"{'  UNEXPECTED: ' + why if why else ''}", flush=True)
     print(f"goal: every peak below {GOAL_MB} MB: {'met' if not over else f'missed by {over} file(s)'}")
-    print(f"goal: every file under 1 MB within 3 s: {'met' if not slow else f'missed by {slow} file(s)'}")
+    print(f"goal: every file under 1 MB within 3 s of CPU: {'met' if not slow else f'missed by {slow} file(s)'}")
     with tempfile.TemporaryDirectory() as tmp:
         failed += coloured_rows(tmp)
     if failed:

@@ -108,47 +108,55 @@ inline constexpr std::int64_t kMaxXmlTextRun = 2 * 1024 * 1024;
 inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
 
 // XML of one load (the parts read when a workbook is opened and the sheet
-// then read), all parts together: the elements it may hold and the bytes of
-// XML it may inflate and parse (every byte the parser is fed: tags with the
-// blanks inside them, attribute text, blanks between tags, comments, text
-// the reader does not read and the values it does), so that parsing costs
-// in proportion to what the file really holds. The allowance grows three
-// ways:
-// - with each value read (a cell of the sheet that adds a value to the
-//   table, and the shared string the first such cell reads):
-//   kXmlElementsPerValue elements (a formula cell alone in its row: row,
-//   cell, formula, value) and kXmlBytesPerValue bytes (so that a sheet with
-//   a value in every row of the grid may spend 512 MiB on indentation and
-//   formulas);
-// - with each compressed byte inflated for the load (a stored member's
-//   bytes count as compressed ones): kXmlElementsPerCompressedByte elements
-//   and kXmlBytesPerCompressedByte bytes, as zip-bomb guards bound the
-//   inflate ratio. This pays for what real programs write without a value:
-//   formatted empty cells, indentation, the parts that describe the sheet.
-//   Measured on workbooks whose formatted rows are written as value-less
-//   cells, deflated at zlib's level 6 as the programs do: Gnumeric's
-//   indented <c r=".." s="0"/> to the last column of a coloured block of
-//   rows inflates 11.5 to 12.6 times, 0.41 to 0.45 elements a compressed
-//   byte; LibreOffice's 1,024 <c r=".." s="1"/> a formatted row (coloured
-//   blocks and banded rows alike) 9.0 times, 0.42 elements a byte; rows
-//   written without cells but with their format and height, 30 (Excel) to
-//   46 (LibreOffice) times, 0.36 elements a byte. The shares are about 11
-//   and 5 times the value-less cells' figures, and 2.8 and 5.5 times the
-//   empty rows'. They are no wider because a small file must not buy
-//   seconds: the crafted files costliest per byte (empty comments,
-//   character references padded with zeros) parse at about 16 ns a byte,
-//   so a file of 1 MB may make the parser read 3 M elements or 144 MB, at
-//   most about two seconds;
-// - with the text of the values the table holds: as many bytes as it has
-//   UTF-16 units (within kMaxTextUnits), so that a long text repeated in
-//   many cells, which compresses to little, pays for itself;
-// - a fixed base, shared by every part of the load, for small files.
-inline constexpr std::int64_t kXmlBaseElements = 1'000'000;
-inline constexpr std::int64_t kXmlBaseBytes = 16LL * 1024 * 1024;
-inline constexpr std::int64_t kXmlElementsPerValue = 4;
-inline constexpr std::int64_t kXmlBytesPerValue = 512LL * 1024 * 1024 / kMaxRows;
-inline constexpr std::int64_t kXmlElementsPerCompressedByte = 2;
-inline constexpr std::int64_t kXmlBytesPerCompressedByte = 128;
+// then read): what parsing may cost follows from the file alone, never from
+// what was read before, so that a small file cannot buy a long parse and a
+// file a program writes is never refused for what it holds. Each part is
+// bounded by the bytes it takes in the archive (its compressed size as the
+// archive's directory states it, or its size when stored), as zip-bomb
+// guards bound the inflate ratio:
+// - elements: kXmlPartBaseElements plus kXmlElementsPerCompressedByte a
+//   compressed byte;
+// - markup, every byte fed to the parser except the XML of the texts the
+//   load keeps (tags with the blanks inside them, attribute text, blanks
+//   between tags, comments, formulas and other text the reader does not
+//   keep): kXmlPartBaseMarkupBytes plus kXmlMarkupBytesPerCompressedByte a
+//   compressed byte. A kept text (a value, a shared string) is excused for
+//   at most kXmlKeptBytesPerUnit bytes of XML a UTF-16 unit: three for
+//   literal UTF-8, up to six for the predefined entities real writers use
+//   (&amp; is five bytes, &quot; six);
+// - the kept texts themselves are bounded by the grid's text limit, not by
+//   the archive: the texts read from the parts of values in one load, every
+//   one the reader takes (also those it drops or overwrites later), hold at
+//   most kMaxXmlKeptUnits UTF-16 units: the grid's kMaxTextUnits (the shared
+//   strings alone are held to it too) and 32 units for each filled cell (its
+//   number, or its shared string's index, as a program writes it).
+// The shares come from workbooks written by LibreOffice 7.4 and Gnumeric,
+// deflated as the programs do, with a wide margin. Per compressed byte:
+// LibreOffice's rich-text shared strings (it writes each text that mixes
+// Chinese with digits or Latin letters as one run a script, 19 elements a
+// label such as 样品-000123-的一) hold 5.5 elements and 94 bytes of markup;
+// its rich-text cells (bold, red italic, underlined runs) 4.8 and 78,
+// Gnumeric's 1.5 and 43; formatted rows written without values 0.36 to
+// 0.45 elements and 9 to 46 bytes; formula sheets 7 to 76 bytes (the same
+// formula of 2,000 characters in every row); a long text repeated in every
+// row inflates 120 to 221 times, but it is kept text, with 1 to 3 bytes of
+// markup a compressed byte. The shares are 2.9 and 2.7 times the largest.
+// The base, for each part, covers the small parts and what is fed before
+// its texts are excused (one 64 KiB piece and a text begun before it).
+// So the most a file of 1 MB can make the parser read, its six parts
+// together, is about 17.4 M elements and 281 MB of markup, beside kept
+// texts of at most kMaxXmlKeptUnits units: the text of the largest grid,
+// whose own save (134,217,728 characters in cells of 32,767) takes less
+// than 1 MB, and which is 134 MB of XML, or up to 805 MB when every
+// character is one a writer must escape. At 10 ns a byte the markup takes
+// about 3 s; QXmlStreamReader takes 37 (tags of 64 attributes) to 69 ns
+// (runs of entity references, prefixed attributes) a byte.
+inline constexpr std::int64_t kXmlPartBaseElements = 100'000;
+inline constexpr std::int64_t kXmlPartBaseMarkupBytes = 2LL * 1024 * 1024;
+inline constexpr std::int64_t kXmlElementsPerCompressedByte = 16;
+inline constexpr std::int64_t kXmlMarkupBytesPerCompressedByte = 256;
+inline constexpr std::int64_t kXmlKeptBytesPerUnit = 6;
+inline constexpr std::int64_t kMaxXmlKeptUnits = kMaxTextUnits + 32 * kMaxFilledCells;
 
 // Bytes a workbook's members may inflate to over one reader's life (the zip
 // format without its 64-bit extension keeps each member below 4 GiB): the
@@ -158,10 +166,10 @@ inline constexpr std::int64_t kXmlBytesPerCompressedByte = 128;
 inline constexpr std::int64_t kMaxInflatedBytes = 4LL * 1024 * 1024 * 1024;
 
 // The parts that only describe the sheet (content types, workbook,
-// relationships, styles), together, within the base above: four elements
-// and 32 characters passed over for each cell style a workbook may hold (an
-// <xf> with its alignment and protection, a share of the fonts, fills and
-// borders, each element on its own indented line).
+// relationships, styles), together, besides the bounds of each part above:
+// four elements and 32 characters passed over for each cell style a
+// workbook may hold (an <xf> with its alignment and protection, a share of
+// the fonts, fills and borders, each element on its own indented line).
 inline constexpr std::int64_t kMaxXmlDescriptionElements = 4 * static_cast<std::int64_t>(kMaxXlsxCellStyles);
 inline constexpr std::int64_t kMaxXmlDescriptionPassedOverChars = 32 * static_cast<std::int64_t>(kMaxXlsxCellStyles);
 

@@ -1,7 +1,10 @@
 // Every grid within its limits saves in every format and loads back cell for
 // cell: one filled to the filled-cell limit (no command or typed key takes
-// it further), and 1,000,000 distinct texts of 70 characters (71 MB of CSV).
-// The verified save must not refuse the program's own output for its size.
+// it further), 1,000,000 distinct texts of 70 characters (71 MB of CSV),
+// cells of the longest text a workbook stores, and the most text the grid
+// holds in all, in such cells. The verified save must not refuse the
+// program's own output for its size, nor the load the file the save wrote
+// (a long text repeated compresses a thousandfold).
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -67,6 +70,29 @@ TEST_P(SavesAtTheLimits, GridFilledToTheLimit) {
 TEST_P(SavesAtTheLimits, MillionDistinctTextsOf70Characters) {
   expect_loads_back(GetParam(), laid_out(1'000'000, 16, [](qint64 i) {
     return QStringLiteral("text %1 ").arg(i, 7, 10, QLatin1Char('0')).leftJustified(70, u'x');
+  }));
+}
+
+// Cell `i`'s text: its own words, then "ab" to `length` characters.
+QString long_text(qint64 i, qint64 length) {
+  QString out = QStringLiteral("note %1 ").arg(i);
+  out.reserve(static_cast<qsizetype>(length));
+  while (out.size() + 2 <= length) out += QLatin1String("ab");
+  if (out.size() < length) out += u'a';
+  return out;
+}
+
+TEST_P(SavesAtTheLimits, CellsOfTheLongestText) {
+  expect_loads_back(GetParam(),
+                    laid_out(800, 1, [](qint64 i) { return long_text(i, trelvo::limits::kMaxXlsxCellChars); }));
+}
+
+TEST_P(SavesAtTheLimits, AllTheTextTheGridHolds) {
+  const qint64 longest = trelvo::limits::kMaxXlsxCellChars;
+  const qint64 total = trelvo::limits::kMaxTextUnits;
+  const qint64 cells = (total + longest - 1) / longest;
+  expect_loads_back(GetParam(), laid_out(cells, 1, [&](qint64 i) {
+    return long_text(i, i + 1 < cells ? longest : total - longest * (cells - 1));
   }));
 }
 

@@ -97,24 +97,21 @@ TEST(ProgramWorkbooks, SecondSheetIsActive) {
 // element on its own indented line (some 32 blanks a cell) and LibreOffice
 // none; both write each formula in full beside its result, which the reader
 // passes over. A fixed total of passed-over characters refused such sheets
-// from some 550,000 rows on; the load pays for them from the values it reads.
-// The sheets here are a hundredth as tall, read with the load's base scaled
-// down as much.
+// from some 550,000 rows on; the part pays for them with the bytes it takes
+// in the archive. The sheets here are a hundredth as tall, read with the
+// base of each part scaled down as much.
 
 const QByteArray kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const QByteArray kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// With `shares` false the load has its base alone, one fixed total.
+// With `shares` false each part has its base alone, one fixed total.
 trelvo::io::XmlAllowance scaled_allowance(bool shares = true) {
   trelvo::io::XmlAllowance a;
   a.base_elements /= 100;
-  a.base_bytes /= 100;
+  a.base_markup /= 100;
   a.description_elements /= 100;
   a.description_passed_over /= 100;
-  if (!shares) {
-    a.elements_per_value = a.bytes_per_value = 0;
-    a.elements_per_compressed_byte = a.bytes_per_compressed_byte = 0;
-  }
+  if (!shares) a.elements_per_compressed_byte = a.markup_per_compressed_byte = 0;
   return a;
 }
 
@@ -221,8 +218,8 @@ TEST_P(TallFormulaSheets, LoadWhole) {
   EXPECT_EQ(t.cells.size(), 2u * static_cast<std::size_t>(c.rows));
   EXPECT_EQ(t.at(c.rows - 1, 0), QString::number(c.rows));
   EXPECT_TRUE(t.at(c.rows - 1, 1).has_value());
-  // Past what one fixed total allows: without a share for each value read
-  // and each compressed byte the same workbook is refused.
+  // Past what one fixed total allows: without a share for each byte the
+  // part takes in the archive the same workbook is refused.
   EXPECT_THROW(trelvo::io::XlsxReader(file, trelvo::limits::kMaxDecompressedBytes, scaled_allowance(false)).readSheet(0),
                trelvo::io::IoError);
 }

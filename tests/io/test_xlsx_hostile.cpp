@@ -325,85 +325,85 @@ const Case kCases[] = {
     {"RowsOutOfOrderLoad",
      [] { return workbook(sheet_of("<row r=\"3\"><c><v>3</v></c></row><row r=\"1\"><c><v>1</v></c></row>")); },
      nullptr, "1"},
-    // The load's base, plus the share of A1's value and of the few compressed
-    // bytes the filler takes.
-    {"ElementsOverTheWorkbookBase",
+    // The part's base, plus the share of the few compressed bytes the filler
+    // takes.
+    {"ElementsOverThePartsAllowance",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                    {"<a/>", limits::kXmlBaseElements * 11 / 10},
+                                    {"<a/>", limits::kXmlPartBaseElements * 11 / 10},
                                     {kSheetTail}}); },
-     "elements (1 values read", nullptr},
-    {"BlanksCutByCommentsOverTheWorkbookBase",
+     "elements for its", nullptr},
+    {"BlanksCutByCommentsOverThePartsAllowance",
      [] {
        const QByteArray run = QByteArray(1 << 20, ' ') + "<!---->";
        return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                 {run, limits::kXmlBaseBytes / run.size() * 3 / 2},
+                                 {run, (limits::kXmlPartBaseMarkupBytes / run.size() + 1) * 2},
                                  {kSheetTail}});
      },
-     "bytes of XML (1 values read", nullptr},
-    {"EmptyCommentsOverTheWorkbookBase",
+     "bytes of markup for its", nullptr},
+    {"EmptyCommentsOverThePartsAllowance",
      [] {
        return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                 {"<!---->", (limits::kXmlBaseBytes + limits::kXmlBytesPerValue) * 5 / 4 / 7},
+                                 {"<!---->", limits::kXmlPartBaseMarkupBytes * 2 / 7},
                                  {kSheetTail}});
      },
-     "bytes of XML (1 values read", nullptr},
-    // Small files that would make the parser pass over hundreds of
-    // megabytes the tokens do not report (blanks inside tags, zeros padding
-    // a character reference), or cells that earn more than the table keeps:
-    // each is refused once what it inflates passes what its compressed bytes
-    // pay for.
+     "bytes of markup for its", nullptr},
+    // Small files that would make the parser pass over what the tokens do
+    // not report (blanks inside tags, zeros padding a character reference),
+    // or cells that overwrite their values: each is refused once what it
+    // inflates passes what its compressed bytes pay for. (Their full sizes,
+    // hundreds of megabytes, are timed by the bench.)
     {"BlanksInsideStartTags",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 500},
+                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 40},
                                     {kSheetTail}}); },
-     "bytes of XML (1 values read", nullptr},
+     "bytes of markup for its", nullptr},
     {"BlanksAroundEquals",
      [] {
        const QByteArray half((1 << 19) - 32, ' ');
        return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                 {"<a b" + half + "=" + half + "\"1\"/>", 500},
+                                 {"<a b" + half + "=" + half + "\"1\"/>", 40},
                                  {kSheetTail}});
      },
-     "bytes of XML (1 values read", nullptr},
+     "bytes of markup for its", nullptr},
     {"BlanksInsideStartTagsOfTheStyles",
      [] { return deflated_workbook({{QByteArray("<styleSheet xmlns=\"") + kMain + "\">"},
-                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 500},
+                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 40},
                                     {"<cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>"}},
                                    "xl/styles.xml"); },
-     "bytes of XML (0 values read", nullptr},
+     "bytes of markup for its", nullptr},
     {"BlanksInsideStartTagsOfTheWorkbook",
-     [] { return deflated_workbook({{kWorkbookHead}, {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 500},
+     [] { return deflated_workbook({{kWorkbookHead}, {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 40},
                                     {"</workbook>"}},
                                    "xl/workbook.xml"); },
-     "bytes of XML (0 values read", nullptr},
+     "bytes of markup for its", nullptr},
     {"BlanksInsideEndTags",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                    {"<a></a" + QByteArray((1 << 20) - 64, ' ') + ">", 500},
+                                    {"<a></a" + QByteArray((1 << 20) - 64, ' ') + ">", 40},
                                     {kSheetTail}}); },
-     "bytes of XML (1 values read", nullptr},
+     "bytes of markup for its", nullptr},
     {"ReferencesPaddedWithZerosInText",
      [] { return deflated_workbook({{kSheetHead},
-                                    {"<row><c t=\"str\"><v>&#" + QByteArray((2 << 20) - 64, '0') + "65;</v></c></row>", 250},
+                                    {"<row><c t=\"str\"><v>&#" + QByteArray((2 << 20) - 64, '0') + "65;</v></c></row>", 20},
                                     {kSheetTail}}); },
-     "bytes of XML", nullptr},
+     "bytes of markup for its", nullptr},
     {"ReferencesPaddedWithZerosInAttributes",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                    {"<a b=\"&#" + QByteArray((1 << 20) - 64, '0') + "65;\"/>", 500},
+                                    {"<a b=\"&#" + QByteArray((1 << 20) - 64, '0') + "65;\"/>", 40},
                                     {kSheetTail}}); },
-     "bytes of XML (1 values read", nullptr},
-    // Two places, so two values, however often the cells come back to them.
+     "bytes of markup for its", nullptr},
+    // Values overwritten at two places buy nothing.
     {"ValuesAtTwoPlacesByTurnsThenBlanks",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\">"},
                                     {"<c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>", 1'050'000},
                                     {"</row>"},
-                                    {QByteArray(1 << 20, ' ') + "<!---->", 400},
+                                    {QByteArray(1 << 20, ' ') + "<!---->", 40},
                                     {kSheetTail}}); },
-     "elements (2 values read", nullptr},
+     "elements for its", nullptr},
     {"EmptyCellsAtTwoPlacesByTurnsAfterAValue",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"C1\"><v>1</v></c>"},
                                     {"<c r=\"A1\"/><c r=\"B1\"/>", 2'600'000},
                                     {"</row>" + kSheetTail}}); },
-     "elements (1 values read", nullptr},
+     "elements for its", nullptr},
     {"NumberFormatsAtTheTotalLimit",
      [] { return workbook(sheet_after_a1(""), number_formats(1024, limits::kMaxNumberFormatChars)); },
      nullptr, "1"},
@@ -497,21 +497,23 @@ TEST(ZipMember, PiecesMakeTheMember) {
   EXPECT_THROW(small.read("a"), IoError);
 }
 
-// The budget of one load, scaled down (the share of each value as it is),
-// so that workbooks of some hundred thousand elements show what the real
-// limits do at millions: 100,000 elements and 640,000 bytes of XML, the
-// parts describing the sheet 40,000 elements and 320,000 characters passed
-// over. The members here are stored, so the share of each compressed byte
-// is left out unless `compressed_shares` asks for it.
+// The allowance of each part, scaled down, so that workbooks of some
+// hundred thousand elements show what the real limits do at millions:
+// 100,000 elements and 640,000 bytes of markup a part, texts of 1,000,000
+// characters a load, the parts describing the sheet 40,000 elements and
+// 320,000 characters passed over. The members here are stored, so the
+// share of each compressed byte is left out unless `compressed_shares` asks
+// for it.
 trelvo::io::XmlAllowance scaled_allowance(bool compressed_shares = false) {
   // Fixed figures, so the cases below stay where they are whatever the
-  // grid's filled-cell limit.
+  // real limits.
   trelvo::io::XmlAllowance a;
   a.base_elements = 100'000;
-  a.base_bytes = 640'000;
-  a.description_elements /= 100;
-  a.description_passed_over /= 100;
-  if (!compressed_shares) a.elements_per_compressed_byte = a.bytes_per_compressed_byte = 0;
+  a.base_markup = 640'000;
+  a.kept_units = 1'000'000;
+  a.description_elements = limits::kMaxXmlDescriptionElements / 100;
+  a.description_passed_over = limits::kMaxXmlDescriptionPassedOverChars / 100;
+  if (!compressed_shares) a.elements_per_compressed_byte = a.markup_per_compressed_byte = 0;
   return a;
 }
 
@@ -582,12 +584,31 @@ QByteArray number_rows(int count, bool same_place = false) {
 struct BudgetCase {
   const char* name;
   std::function<QByteArray()> file;
-  const char* refusal;  // a part of the error text, or nullptr: the file loads
+  QByteArray refusal;  // a part of the error text, or empty: the file loads
+  QByteArray part = {};  // when given, the part the error names
 };
 void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
 
+const QByteArray kOverElements = "The part holds more than 100000 elements for its ";
+const QByteArray kOverMarkup = "The part holds more than 640000 bytes of markup for its ";
+const QByteArray kOverTexts = "The texts read from the workbook hold more than 1000000 characters";
+
+// `count` cells of a text of `length` letters x, one to a row, each at the
+// start of its row or (`same_place`) every one at A1.
+QByteArray text_rows(int count, int length, bool same_place = false) {
+  const QByteArray text = QByteArray(length, 'x');
+  QByteArray out;
+  for (int i = 0; i < count; ++i) {
+    out += same_place ? "<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>"
+                      : "<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+  }
+  return out;
+}
+
+// Shared strings after "s": `count` texts of `length` letters x.
+Filler long_strings(int count, int length) { return {count, 0, "<si><t>" + QByteArray(length, 'x') + "</t></si>"}; }
+
 const BudgetCase kBudgetCases[] = {
-    // Each part within what one part alone could hold before.
     {"FillerInFivePartsEachWithinOnePartsShare",
      [] {
        const Filler f{90'000, 600};
@@ -614,92 +635,88 @@ const BudgetCase kBudgetCases[] = {
      },
      nullptr},
     {"SheetFillerWithinTheBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {99'000, 230}}); }, nullptr},
-    // The shared string and A1 pay for eight elements and 1,024 bytes, and A1's text "s" for one more.
-    {"StringsAndSheetOverTheElementBaseTogether",
-     [] { return padded_workbook({{}, {}, {}, {}, {55'000, 0}, {50'000, 0}}); },
-     "The workbook holds more than 100008 elements (2 values read, "},
-    {"StringsAndSheetOverTheCharacterBaseTogether",
-     [] { return padded_workbook({{}, {}, {}, {}, {0, 400}, {0, 300}}); },
-     "The workbook holds more than 641025 bytes of XML (2 values read, "},
-    {"DescriptionFillerCountsTowardsTheBase",
+    {"SheetElementsOverTheBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {100'000, 0}}); },
+     kOverElements, "xl/worksheets/sheet1.xml"},
+    {"SheetMarkupOverTheBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {0, 700}}); },
+     kOverMarkup, "xl/worksheets/sheet1.xml"},
+    {"SharedStringsOverTheirBase", [] { return padded_workbook({{}, {}, {}, {}, {100'001, 0}, {}}); },
+     kOverElements, "xl/sharedStrings.xml"},
+    // Each part has its own allowance: what the shared strings or the parts
+    // describing the sheet hold, read first, takes nothing from the sheet's
+    // (before, the load's one base refused each of these).
+    {"StringsAndSheetEachWithinTheirOwnElements",
+     [] { return padded_workbook({{}, {}, {}, {}, {55'000, 0}, {50'000, 0}}); }, nullptr},
+    {"StringsAndSheetEachWithinTheirOwnMarkup",
+     [] { return padded_workbook({{}, {}, {}, {}, {0, 400}, {0, 300}}); }, nullptr},
+    {"DescriptionFillerLeavesTheSheetItsOwn",
      [] {
        const Filler f{9'900, 0};
        return padded_workbook({f, f, f, f, {}, {65'000, 0}});
      },
-     "The workbook holds more than 100008 elements (2 values read, "},
-    // 5,000 values pay for 20,000 elements and 2,560,000 characters more.
-    {"ValuesPayForFillerPastTheBase",
-     [] { return padded_workbook({{}, {}, {}, {}, {}, {100'000, 2'500}}, kOneSharedCell + number_rows(5'000)); },
      nullptr},
-    // The shared string no cell reads pays for nothing.
-    {"ValuesAtOnePlacePayOnce",
-     [] { return padded_workbook({{}, {}, {}, {}, {}, {100'000, 0}}, number_rows(5'000, true)); },
-     "The workbook holds more than 100004 elements (1 values read, "},
-    // Shared strings pay only for what a cell reads: neither empty ones nor
-    // ones no cell reads buy room for filler (before, each paid its share).
-    {"EmptySharedStringsBuyNothing",
-     [] { return padded_workbook({{}, {}, {}, {}, {60'000, 0, "<si/>"}, {45'000, 0}}); },
-     "The workbook holds more than 100008 elements (2 values read, "},
-    {"SharedStringsNoCellReadsBuyNothing",
-     [] { return padded_workbook({{}, {}, {}, {}, {1'000, 0, "<si><t>x</t></si>"}, {0, 700}}); },
-     "The workbook holds more than 641025 bytes of XML (2 values read, "},
-    {"SharedStringReadByManyCellsPaysOnce",
-     [] {
-       const QByteArray cells = QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(1'000);
-       return padded_workbook({{}, {}, {}, {}, {}, {0, 1'200}}, kOneSharedCell + cells);
-     },
-     "more than 1154025 bytes of XML (1002 values read, "},
-    // Every byte fed to the parser is charged, whatever the tokens report:
+    // Values read buy nothing, whether at many places or at one.
+    {"ValuesBuyNothing",
+     [] { return padded_workbook({{}, {}, {}, {}, {}, {100'000, 0}}, kOneSharedCell + number_rows(5'000)); },
+     kOverElements},
+    {"ValuesAtOnePlaceBuyNothing",
+     [] { return padded_workbook({{}, {}, {}, {}, {}, {0, 600}}, kOneSharedCell + number_rows(5'000, true)); },
+     kOverMarkup},
+    // Every byte fed to the parser that is not a kept text is markup:
     // attribute values whether the reader uses them or not, namespace names,
-    // long names and short ones, short attribute text.
-    {"AttributeTextCharged",
-     [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, long_element(1'000)}}); },
-     "The workbook holds more than 641025 bytes of XML (2 values read, "},
-    {"LongNamesCharged",
-     [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, long_element(1'032, true)}}); },
-     "The workbook holds more than 641025 bytes of XML (2 values read, "},
-    {"LongAttributeNamesCharged",
+    // long names and short ones, short attribute text, formulas.
+    {"AttributeTextIsMarkup",
+     [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, long_element(1'000)}}); }, kOverMarkup},
+    {"LongNamesAreMarkup",
+     [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, long_element(1'032, true)}}); }, kOverMarkup},
+    {"LongAttributeNamesAreMarkup",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, "<a " + QByteArray(1'000, 'n') + "=\"\"/>"}}); },
-     "The workbook holds more than 641025 bytes of XML (2 values read, "},
-    {"NamespaceNamesCharged",
+     kOverMarkup},
+    {"NamespaceNamesAreMarkup",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {700, 0, "<a xmlns:p=\"" + QByteArray(1'000, 'u') + "\"/>"}}); },
-     "The workbook holds more than 641025 bytes of XML (2 values read, "},
-    {"ShortAttributeTextCharged",
+     kOverMarkup},
+    {"ShortAttributeTextIsMarkup",
      [] { return padded_workbook({{}, {}, {}, {}, {}, {20'000, 0, "<a b=\"" + QByteArray(32, 'x') + "\"/>"}}); },
-     "The workbook holds more than 641025 bytes of XML (2 values read, "},
+     kOverMarkup},
     {"ShortNamesWithinTheBase",
-     [] { return padded_workbook({{}, {}, {}, {}, {}, {17'000, 0, long_element(32, true)}}); },
-     nullptr},
-    // The attributes of the parts describing the sheet count towards the
-    // load, not towards those parts' own cap (a style's are many and short).
-    {"DescriptionAttributesCountTowardsTheLoadOnly",
-     [] { return padded_workbook({{}, {}, {}, {400, 0, long_element(1'000)}, {}, {}}); },
-     nullptr},
-    {"DescriptionAttributesOverTheLoadsBase",
+     [] { return padded_workbook({{}, {}, {}, {}, {}, {17'000, 0, long_element(32, true)}}); }, nullptr},
+    {"FormulasAreMarkup",
+     [] {
+       const QByteArray cell = "<row><c><f>" + QByteArray(2'000, '1') + "</f><v>1</v></c></row>";
+       return padded_workbook({}, kOneSharedCell + cell.repeated(400));
+     },
+     kOverMarkup},
+    {"DescriptionAttributesWithinTheirPartsBase",
+     [] { return padded_workbook({{}, {}, {}, {400, 0, long_element(1'000)}, {}, {}}); }, nullptr},
+    {"DescriptionAttributesOverTheirPartsBase",
      [] { return padded_workbook({{}, {}, {}, {700, 0, long_element(1'000)}, {}, {}}); },
-     "The workbook holds more than 640000 bytes of XML (0 values read, "},
-    // A cell that reads an empty shared string adds no value and earns
-    // nothing for it (string 1 is <si/>).
-    {"CellsReadingAnEmptySharedStringEarnNothing",
-     [] {
-       const QByteArray cells = QByteArray("<row><c t=\"s\"><v>1</v></c></row>").repeated(1'000);
-       return padded_workbook({{}, {}, {}, {}, {1, 0, "<si/>"}, {0, 700}}, kOneSharedCell + cells);
-     },
-     "The workbook holds more than 641025 bytes of XML (2 values read, "},
-    // The text the table holds pays for its bytes: 500 cells of 2,000
-    // characters pass what their values' shares alone pay for.
-    {"LongTextsPayForTheirBytes",
-     [] {
-       const QByteArray cell = "<row><c t=\"inlineStr\"><is><t>" + QByteArray(2'000, 'x') + "</t></is></c></row>";
-       return padded_workbook({}, kOneSharedCell + cell.repeated(500));
-     },
-     nullptr},
-    {"EmptyTextsPayNothing",
+     kOverMarkup, "xl/styles.xml"},
+    {"EmptyTextsExcuseNothing",
      [] {
        const QByteArray empty = QByteArray("<c t=\"inlineStr\"><is><t></t></is></c>").repeated(10);
        return padded_workbook({{}, {}, {}, {}, {}, {0, 700}}, ("<row>" + empty + "</row>").repeated(500));
      },
-     "The workbook holds more than 640000 bytes of XML (0 values read, "},
+     kOverMarkup},
+    // The texts kept are not markup, however well they compress: those of
+    // the sheet and the shared strings (which the opening reads before any
+    // value: before, they had the load's base alone).
+    {"LongTextsAreNotMarkup", [] { return padded_workbook({}, kOneSharedCell + text_rows(450, 2'000)); }, nullptr},
+    {"LongSharedStringsAreNotMarkup",
+     [] { return padded_workbook({{}, {}, {}, {}, long_strings(450, 2'000), {}}); }, nullptr},
+    // They are bounded by the text limit of the load instead, every text the
+    // reader takes counted, also one it drops or overwrites.
+    {"TextsOverTheLimit",
+     [] { return padded_workbook({}, kOneSharedCell + text_rows(500, 2'000)); }, kOverTexts},
+    {"TextsOverwrittenAtOnePlaceOverTheLimit",
+     [] { return padded_workbook({}, kOneSharedCell + text_rows(500, 2'000, true)); }, kOverTexts},
+    {"SharedStringsAndSheetTextsOverTheLimitTogether",
+     [] { return padded_workbook({{}, {}, {}, {}, long_strings(250, 2'000), {}}, kOneSharedCell + text_rows(251, 2'000)); },
+     kOverTexts},
+    {"SharedStringRunsOverwrittenOverTheLimit",
+     [] {
+       const QByteArray run = "<r><t>" + QByteArray(2'000, 'x') + "</t><t>" + QByteArray(2'000, 'y') + "</t></r>";
+       return padded_workbook({{}, {}, {}, {}, {251, 0, "<si>" + run + "</si>"}, {}});
+     },
+     kOverTexts},
 };
 
 class LoadBudget : public ::testing::TestWithParam<BudgetCase> {};
@@ -708,11 +725,13 @@ TEST_P(LoadBudget, RefusedOrLoaded) {
   const BudgetCase& c = GetParam();
   try {
     const Table t = XlsxReader(c.file(), limits::kMaxDecompressedBytes, scaled_allowance()).readSheet(0);
-    ASSERT_EQ(c.refusal, nullptr) << "loaded, expected a refusal with \"" << c.refusal << "\"";
+    ASSERT_TRUE(c.refusal.isEmpty()) << "loaded, expected a refusal with \"" << c.refusal.toStdString() << "\"";
     EXPECT_EQ(t.at(0, 0), QStringLiteral("s"));
   } catch (const IoError& e) {
-    ASSERT_NE(c.refusal, nullptr) << "refused: " << e.what();
-    EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    ASSERT_FALSE(c.refusal.isEmpty()) << "refused: " << e.what();
+    const std::string what = e.what();
+    EXPECT_NE(what.find(c.refusal.toStdString()), std::string::npos) << what;
+    if (!c.part.isEmpty()) EXPECT_NE(what.find("in '" + c.part.toStdString() + "'"), std::string::npos) << what;
   }
 }
 
@@ -724,8 +743,8 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, LoadBudget, ::testing::ValuesIn(kBudgetCases
 // column the program knows, deflated as the programs deflate. x,y data sits
 // in columns A and B; `rows` rows hold values, and the coloured rows reach
 // one further (a coloured block) or colour every other row (banded rows).
-// These cells hold no value and earn nothing, but the file that holds them
-// pays for them with its compressed bytes: each loads at its values' size.
+// These cells hold no value, and the part that holds them pays for them
+// with its compressed bytes: each loads at its values' size.
 // The sheets are a few hundred rows, read with the base scaled down; the
 // full-size ones (LibreOffice's 65,535 rows, Gnumeric's 5,001) are timed by
 // the benches.
@@ -793,8 +812,8 @@ class ColouredRows : public ::testing::TestWithParam<Coloured> {};
 TEST_P(ColouredRows, LoadAtTheirValuesSize) {
   const Coloured& c = GetParam();
   const QByteArray sheet = c.sheet(c.rows, c.banded);
-  // Past what the base and the values' shares alone allow.
-  ASSERT_GT(sheet.count("<c "), scaled_allowance().base_elements + limits::kXmlElementsPerValue * 2 * c.rows);
+  // Past what the part's base alone allows.
+  ASSERT_GT(sheet.count("<c "), scaled_allowance().base_elements);
   const QByteArray file = trelvo::test::one_sheet_workbook(sheet);
   const Table t = XlsxReader(file, limits::kMaxInflatedBytes, scaled_allowance(true)).readSheet(0);
   EXPECT_EQ(t.height, c.rows);
@@ -817,49 +836,54 @@ TEST(LoadBudget, EachSheetReadStartsFromTheOpening) {
 }
 
 // The allowance at its edges: the cap of the parts describing the sheet,
-// which count towards the load's base as well; the base; each value's
-// share; each compressed byte's; a copy going on from where the original
-// stood.
+// which counts over the load; each part's base and its compressed bytes'
+// share, counted from nothing for each part; the kept text's excuse; the
+// kept text over the load; a copy going on from where the original stood.
 TEST(XmlBudget, ExactlyAtTheAllowanceAndOneOver) {
   using trelvo::io::XmlBudget;
   trelvo::io::XmlAllowance a;
   a.base_elements = 10;
-  a.base_bytes = 100;
-  a.elements_per_value = 4;
-  a.bytes_per_value = 50;
+  a.base_markup = 100;
   a.elements_per_compressed_byte = 2;
-  a.bytes_per_compressed_byte = 30;
+  a.markup_per_compressed_byte = 30;
+  a.kept_bytes_per_unit = 6;
+  a.kept_units = 50;
   a.description_elements = 6;
   a.description_passed_over = 60;
   const auto values = XmlBudget::Part::Values;
   const auto description = XmlBudget::Part::Description;
 
   XmlBudget budget(a);
+  budget.begin_part(0);
   for (int i = 0; i < 6; ++i) EXPECT_FALSE(budget.element(description)) << i;
   EXPECT_FALSE(budget.passed_over(description, 60));
   EXPECT_FALSE(budget.fed(60));
-  XmlBudget over_description = budget;
-  EXPECT_TRUE(over_description.element(description));
+  EXPECT_TRUE(XmlBudget(budget).element(description));
   EXPECT_TRUE(XmlBudget(budget).passed_over(description, 1));
-  // What a part of the values passes over is among its bytes, no more.
+  // What a part of the values passes over is among its markup, no more.
   EXPECT_FALSE(XmlBudget(budget).passed_over(values, 1'000));
-
-  XmlBudget opened = budget;  // four elements and 40 bytes left of the base
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(budget.element(values)) << i;
   EXPECT_TRUE(XmlBudget(budget).element(values));
   EXPECT_FALSE(budget.fed(40));
   EXPECT_TRUE(XmlBudget(budget).fed(1));
 
-  // Two values pay for eight elements and 100 bytes more, for the load but
-  // not for the description's own cap; three compressed bytes for six
-  // elements and 90 bytes.
-  opened.add_values(2);
-  opened.add_compressed(3);
-  EXPECT_TRUE(XmlBudget(opened).element(description));
-  for (int i = 0; i < 18; ++i) EXPECT_FALSE(opened.element(values)) << i;
-  EXPECT_TRUE(XmlBudget(opened).element(values));
-  EXPECT_FALSE(opened.fed(230));
-  EXPECT_TRUE(XmlBudget(opened).fed(1));
+  // The next part of 3 compressed bytes: 16 elements and 190 bytes of
+  // markup of its own; the description's cap goes on over the load.
+  budget.begin_part(3);
+  EXPECT_TRUE(XmlBudget(budget).element(description));
+  for (int i = 0; i < 16; ++i) EXPECT_FALSE(budget.element(values)) << i;
+  EXPECT_TRUE(XmlBudget(budget).element(values));
+  EXPECT_FALSE(budget.fed(190));
+  EXPECT_TRUE(XmlBudget(budget).fed(1));
+
+  // A kept text of 10 units from 70 bytes of XML excuses 60 of them.
+  EXPECT_FALSE(budget.kept(70, 10));
+  EXPECT_FALSE(budget.fed(60));
+  EXPECT_TRUE(XmlBudget(budget).fed(1));
+  // 40 units more reach the load's text limit, in whichever part.
+  budget.begin_part(0);
+  EXPECT_FALSE(budget.kept(0, 40));
+  EXPECT_TRUE(XmlBudget(budget).kept(0, 1));
 }
 
 }  // namespace

@@ -20,9 +20,10 @@ namespace trelvo::io {
 // `max_decompressed`, XML
 // that is malformed, declares a DTD (so no entity can expand) or is encoded
 // other than in UTF-8 or UTF-16, XML past the structure limits of xmlpart.h,
-// more elements or bytes of XML than `allowance` gives the load
+// a part holding more elements or bytes of markup than `allowance` gives it
+// for its compressed size, texts of more characters than it gives the load
 // (xmlbudget.h: the parts the constructor reads and one sheet read, each
-// read going on from what the constructor spent), more shared strings,
+// read going on from what the constructor counted), more shared strings,
 // styles or number formats than limits.h allows, number formats of more
 // characters together than allowed, a number format or a cell text longer
 // than allowed, a cell reference beyond the grid's limits, more <row>

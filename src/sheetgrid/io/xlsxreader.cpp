@@ -58,19 +58,16 @@ QString rels_path(const QString& part) {
 }
 
 // The member's bytes as the XML reader asks for them, inflated piece by
-// piece; `budget` is told the compressed bytes each piece was made from.
-ByteSource member_source(ZipReader& zip, const QString& name, XmlBudget& budget) {
+// piece. `budget` starts counting the part here, bounded by the bytes the
+// member takes in the archive.
+ByteSource part_source(ZipReader& zip, const QString& name, XmlBudget& budget) {
   auto member = std::make_shared<ZipReader::Member>(zip.open(name));
-  return [member, &budget] {
-    const qint64 before = member->compressed_read();
-    QByteArray piece = member->next();
-    budget.add_compressed(member->compressed_read() - before);
-    return piece;
-  };
+  budget.begin_part(member->compressed_size());
+  return [member] { return member->next(); };
 }
 
 QHash<QString, Relationship> read_relationships(ZipReader& zip, const QString& path, XmlBudget& budget) {
-  XmlPart xml(member_source(zip, path, budget), path, budget, XmlBudget::Part::Description);
+  XmlPart xml(part_source(zip, path, budget), path, budget, XmlBudget::Part::Description);
   // Targets are relative to the folder that holds the _rels folder.
   QString folder = path.section(u'/', 0, -2);
   folder = folder.section(u'/', 0, -2);
@@ -262,9 +259,8 @@ struct XlsxReader::Impl {
   // strings): cells with equal texts share one string.
   mutable QSet<QString> inline_texts;
   Table read_sheet(const SheetEntry& sheet) const;
-  // The value of the cell the reader stands on; `string` is set to the
-  // shared string it reads, if any.
-  std::optional<QString> cell_value(XmlPart& xml, std::optional<std::size_t>& string) const;
+  // The value of the cell the reader stands on.
+  std::optional<QString> cell_value(XmlPart& xml) const;
   QString shared_text(const QString& text) const;
 };
 
@@ -278,7 +274,7 @@ QString XlsxReader::Impl::shared_text(const QString& text) const {
 
 void XlsxReader::Impl::read_content_types(QString& workbook, QString& strings) {
   const QString name = QStringLiteral("[Content_Types].xml");
-  XmlPart xml(member_source(*zip, name, budget), name, budget, XmlBudget::Part::Description);
+  XmlPart xml(part_source(*zip, name, budget), name, budget, XmlBudget::Part::Description);
   static const QStringList kWorkbookTypes = {
       QStringLiteral("application/vnd.ms-excel.template.macroEnabled.main+xml"),
       QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"),
@@ -311,7 +307,7 @@ void XlsxReader::Impl::read_content_types(QString& workbook, QString& strings) {
 }
 
 void XlsxReader::Impl::read_workbook(const QString& part) {
-  XmlPart xml(member_source(*zip, part, budget), part, budget, XmlBudget::Part::Description);
+  XmlPart xml(part_source(*zip, part, budget), part, budget, XmlBudget::Part::Description);
   struct Declared {
     QString name, id;
   };
@@ -347,7 +343,7 @@ void XlsxReader::Impl::read_workbook(const QString& part) {
 }
 
 void XlsxReader::Impl::read_shared_strings(const QString& part) {
-  XmlPart xml(member_source(*zip, part, budget), part, budget, XmlBudget::Part::Values);
+  XmlPart xml(part_source(*zip, part, budget), part, budget, XmlBudget::Part::Values);
   while (xml.nextStart()) {
     if (!is_main(xml, QLatin1String("si"))) continue;
     QString text = rich_text(xml);
@@ -359,7 +355,7 @@ void XlsxReader::Impl::read_shared_strings(const QString& part) {
 void XlsxReader::Impl::read_styles() {
   const QString part = QStringLiteral("xl/styles.xml");
   if (!zip->contains(part)) return;
-  XmlPart xml(member_source(*zip, part, budget), part, budget, XmlBudget::Part::Description);
+  XmlPart xml(part_source(*zip, part, budget), part, budget, XmlBudget::Part::Description);
   QHash<int, char> custom;  // numFmtId -> date_style kind of its code
   std::size_t format_chars = 0;
   std::vector<int> xf_formats;
@@ -410,7 +406,7 @@ void XlsxReader::Impl::read_styles() {
   }
 }
 
-std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml, std::optional<std::size_t>& string) const {
+std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml) const {
   QString type = xml.attribute(u"t");
   if (type.isEmpty()) type = QStringLiteral("n");
   const QStringView style_text = xml.attributeView(u"s");
@@ -447,8 +443,7 @@ std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml, std::optional<
     const auto size = static_cast<long long>(shared.size());
     if (index < 0) index += size;
     if (index < 0 || index >= size) throw IoError(std::string("list index out of range"));
-    string = static_cast<std::size_t>(index);
-    return shared.at(*string);
+    return shared.at(static_cast<std::size_t>(index));
   }
   if (type == QLatin1String("b")) {
     return index_value(*raw) != 0 ? QStringLiteral("True") : QStringLiteral("False");
@@ -461,14 +456,8 @@ std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml, std::optional<
 Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
   if (sheet.chart) throw IoError(QStringLiteral("'%1' is a chart sheet and holds no cells").arg(sheet.name));
   XmlBudget sheet_budget = budget;
-  XmlPart xml(member_source(*zip, sheet.part, sheet_budget), sheet.part, sheet_budget, XmlBudget::Part::Values);
+  XmlPart xml(part_source(*zip, sheet.part, sheet_budget), sheet.part, sheet_budget, XmlBudget::Part::Values);
   TableBuilder cells;
-  qint64 paid = 0;       // the sheet's values the budget was told of
-  qint64 paid_text = 0;  // and the UTF-16 units of their texts
-  // The shared strings whose share this read has paid: each once, with the
-  // first cell that reads it and adds a value to the table, so that strings
-  // no cell reads (or only empty ones) buy nothing.
-  std::vector<bool> strings_paid;
   inline_texts.clear();
   qint64 row_counter = 0;
   // At most one <row> for each row of the grid, each row number once.
@@ -517,30 +506,9 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
       if (row < 1 || col < 1) throw IoError(QStringLiteral("Invalid cell coordinates in row %1").arg(row));
       // Only a value takes a place in the table: a cell that holds none (a
       // formatted empty cell) widens or lengthens nothing.
-      std::optional<std::size_t> string;
-      std::optional<QString> value = cell_value(xml, string);
+      std::optional<QString> value = cell_value(xml);
       if (value) {
         cells.put(row - 1, col - 1, std::move(*value));
-        // Each value the table holds pays for its share of the sheet's XML,
-        // and the shared string it reads for that string's share.
-        if (cells.filled() > paid) {
-          qint64 earned = cells.filled() - paid;
-          if (string) {
-            if (strings_paid.empty()) strings_paid.resize(shared.size());
-            if (!strings_paid[*string]) {
-              strings_paid[*string] = true;
-              ++earned;
-            }
-          }
-          sheet_budget.add_values(earned);
-          paid = cells.filled();
-        }
-        // And the text the table holds pays for its own bytes, however well
-        // it compresses (a long text repeated in many cells).
-        if (cells.text_units() > paid_text) {
-          sheet_budget.add_text(cells.text_units() - paid_text);
-          paid_text = cells.text_units();
-        }
       } else {
         cells.erase(row - 1, col - 1);
       }

@@ -6,11 +6,10 @@ QString XmlBudget::description_refusal(const char* what, qint64 cap) const {
   return QStringLiteral("The parts describing the sheet hold more than %1 %2").arg(cap).arg(QLatin1String(what));
 }
 
-QString XmlBudget::load_refusal(const char* what, qint64 cap) const {
-  return QStringLiteral("The workbook holds more than %1 %2 (%3 values read, %4 compressed bytes inflated)")
+QString XmlBudget::part_refusal(const char* what, qint64 cap) const {
+  return QStringLiteral("The part holds more than %1 %2 for its %3 compressed bytes")
       .arg(cap)
       .arg(QLatin1String(what))
-      .arg(values_)
       .arg(compressed_);
 }
 

@@ -454,6 +454,9 @@ QString XmlPart::text(qsizetype max_chars) {
       }
     } else if ((token == QXmlStreamReader::EndElement && depth_ < start) || token == QXmlStreamReader::EndDocument) {
       text_depth_ = -1;
+      // PARSER BRANCH REPLACES: the bytes of XML the text came from are
+      // approximated by its UTF-8 length (entity references count short).
+      if (const auto refusal = budget_.kept(out.toUtf8().size(), out.size())) fail(*refusal);
       return out;
     }
   }

@@ -183,10 +183,7 @@ QByteArray ZipReader::Member::next() {
   return out;
 }
 
-qint64 ZipReader::Member::compressed_read() const {
-  const State& s = *d_;
-  return s.entry.method == 0 ? static_cast<qint64>(s.produced) : static_cast<qint64>(s.zs.total_in);
-}
+qint64 ZipReader::Member::compressed_size() const { return static_cast<qint64>(d_->entry.compressed); }
 
 QByteArray ZipReader::read(const QString& name) {
   Member member = open(name);

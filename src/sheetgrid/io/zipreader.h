@@ -39,9 +39,10 @@ class ZipReader {
     // once the member has ended and its size and CRC-32 were found right.
     // Throws IoError as read() does, at the piece where the fault shows.
     QByteArray next();
-    // The bytes of the archive the pieces so far were made from: compressed
-    // bytes inflated, or a stored member's bytes.
-    qint64 compressed_read() const;
+    // The bytes the member takes in the archive, as its directory entry
+    // states them (compressed, or stored), found within the archive when
+    // the member was opened.
+    qint64 compressed_size() const;
 
    private:
     friend class ZipReader;
