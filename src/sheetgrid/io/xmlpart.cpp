@@ -17,6 +17,13 @@ namespace trelvo::io {
 namespace {
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+// The namespaces every parser knows by a fixed number: none, xml, and
+// spreadsheetml's (transitional and strict).
+constexpr std::string_view kFixedNamespaces[] = {"", kXmlNamespace,
+                                                 "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+                                                 "http://purl.oclc.org/ooxml/spreadsheetml/main"};
+constexpr int kMainNs = 2;
+constexpr int kStrictNs = 3;
 // Names and namespaces the parser keeps one QString for; past these counts
 // the tables are emptied between pieces, so a part of ever new names costs
 // no more memory than one of few.
@@ -46,8 +53,15 @@ void assign_utf8(QString& out, std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) d[i] = static_cast<unsigned char>(bytes[i]);
 }
 
+// Attribute values are mostly a few characters: a loop beats strlen's call.
+std::string_view c_string(const char* s) {
+  const char* end = s;
+  while (*end) ++end;
+  return {s, static_cast<std::size_t>(end - s)};
+}
+
 bool is_declaration(const char* name) {
-  return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+  return name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
 
 QString markup_refusal() {
@@ -100,9 +114,8 @@ class XmlPart::Parser {
     XML_SetStartDoctypeDeclHandler(xml_, &Parser::on_doctype);
     XML_SetSkippedEntityHandler(xml_, &Parser::on_skipped_entity);
     XML_SetParamEntityParsing(xml_, XML_PARAM_ENTITY_PARSING_NEVER);
-    uris_.emplace_back();
-    uri_ids_.emplace(std::string(), 0);
-    prefixes_.emplace("xml", intern_uri(kXmlNamespace));
+    for (const std::string_view uri : kFixedNamespaces) intern_uri(uri);
+    prefixes_.emplace("xml", 1);
     events_.reserve(4096);
     bytes_.reserve(2 * static_cast<std::size_t>(kPieceBytes));
   }
@@ -135,8 +148,8 @@ class XmlPart::Parser {
     current_ns_ = e.ns;
     current_name_ = e.name;
     if (e.name < 0) assign_utf8(name_text_, bytes(e.text, e.size));
-    values_.resize(e.count);
-    converted_.assign(e.count, false);
+    if (values_.size() < e.count) values_.resize(e.count);
+    converted_ = 0;
   }
 
   // The reader's view of the current start element.
@@ -149,7 +162,7 @@ class XmlPart::Parser {
   // The values (and a name not kept) of the current start element as asked
   // for, each converted once.
   mutable std::vector<QString> values_;
-  mutable std::vector<bool> converted_;
+  mutable std::uint64_t converted_ = 0;  // bit i: values_[i] holds attribute i (at most 64)
   // The last start element's name: kept, or (-1) in name_text_.
   int current_name_ = -1;
   int current_ns_ = 0;
@@ -183,9 +196,10 @@ class XmlPart::Parser {
 
   void feed() {
     // While a token is pending the parser rescans it from its start with each
-    // piece, so the pieces grow with it: its bytes are scanned a few times in
-    // all, not once a piece.
-    const QByteArray piece = take(std::max<qint64>(kPieceBytes, pending_));
+    // piece, so the pieces grow with it (its bytes are scanned a few times in
+    // all, not once a piece), though never much past the token's limit.
+    const qint64 limit = pending_reference_ ? limits::kMaxXmlTextRun : limits::kMaxXmlMarkup;
+    const QByteArray piece = take(std::max<qint64>(piece_bytes_, std::min(pending_, limit + 1 - pending_)));
     if (piece.isEmpty()) {
       parse(nullptr, 0, true);
       finished_ = true;
@@ -337,10 +351,9 @@ class XmlPart::Parser {
       std::vector<QString> old = std::move(uris_);
       uris_.clear();
       uri_ids_.clear();
-      uris_.emplace_back();
-      uri_ids_.emplace(std::string(), 0);
+      for (const std::string_view uri : kFixedNamespaces) intern_uri(uri);
       const auto keep = [&](int& id) {
-        if (id > 0) id = intern_uri(std::string_view(old[static_cast<std::size_t>(id)].toStdString()));
+        if (id > 0) id = intern_uri(old[static_cast<std::size_t>(id)].toStdString());
       };
       for (auto& [prefix, id] : prefixes_) keep(id);
       for (Binding& b : bindings_) keep(b.previous);
@@ -387,15 +400,19 @@ class XmlPart::Parser {
   // The namespace and local name of a qualified name; `element` names take
   // the default namespace.
   std::pair<int, std::string_view> resolve(const char* qname, bool element) const {
-    const char* colon = std::strchr(qname, ':');
-    if (!colon) return {element ? default_ns_ : 0, std::string_view(qname)};
+    const char* colon = nullptr;
+    const char* end = qname;
+    for (; *end; ++end) {
+      if (*end == ':' && !colon) colon = end;
+    }
+    if (!colon) return {element ? default_ns_ : 0, std::string_view(qname, static_cast<std::size_t>(end - qname))};
     const std::string_view prefix(qname, static_cast<std::size_t>(colon - qname));
     const int ns = lookup(prefix);
     if (ns < 0) {
       throw IoError(QStringLiteral("Malformed XML: the namespace prefix '%1' is not declared")
                         .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
     }
-    return {ns, std::string_view(colon + 1)};
+    return {ns, std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1))};
   }
 
   std::uint32_t store(std::string_view s) {
@@ -440,7 +457,7 @@ class XmlPart::Parser {
       if (declarations > 0 && is_declaration(*a)) continue;
       const auto [attribute_ns, attribute_local] = resolve(a[0], false);
       Attribute attribute{attribute_ns, store(attribute_local), static_cast<std::uint32_t>(attribute_local.size()), 0, 0};
-      const std::string_view value(a[1]);
+      const std::string_view value = c_string(a[1]);
       attribute.value = store(value);
       attribute.value_size = static_cast<std::uint32_t>(value.size());
       attributes_.push_back(attribute);
@@ -538,6 +555,10 @@ class XmlPart::Parser {
 
   XML_Parser xml_ = nullptr;
   QString part_;
+ public:
+  qsizetype piece_bytes_ = kPieceBytes;
+
+ private:
   ByteSource source_;
   XmlBudget& budget_;
   QByteArray chunk_;  // the source's last piece, from at_ on not yet taken
@@ -586,6 +607,8 @@ XmlPart::XmlPart(ByteSource source, const QString& part, XmlBudget& budget, XmlB
     : parser_(std::make_unique<Parser>(std::move(source), part, budget)), budget_(budget), kind_(kind) {}
 
 XmlPart::~XmlPart() = default;
+
+void XmlPart::setPieceBytes(qsizetype bytes) { parser_->piece_bytes_ = std::max<qsizetype>(1, bytes); }
 
 void XmlPart::fail(const QString& what) const { throw IoError(parser_->located(what)); }
 
@@ -660,6 +683,7 @@ QString XmlPart::text(qsizetype max_chars) {
       }
     } else if ((token == Token::End && depth_ < start) || token == Token::EndDocument) {
       text_depth_ = -1;
+      text_bytes_ = raw;
       if (const auto refusal = budget_.kept(raw, out.size())) fail(*refusal);
       return out;
     }
@@ -680,6 +704,11 @@ QStringView XmlPart::name() const {
 
 QStringView XmlPart::namespaceUri() const { return parser_->uris_[static_cast<std::size_t>(parser_->current_ns_)]; }
 
+bool XmlPart::isMain(QLatin1String local) const {
+  const Parser& p = *parser_;
+  return (p.current_ns_ == kMainNs || p.current_ns_ == kStrictNs) && name() == local;
+}
+
 QStringView XmlPart::attributeView(QStringView local) const {
   const Parser& p = *parser_;
   if (!p.start_) return QStringView();
@@ -687,9 +716,10 @@ QStringView XmlPart::attributeView(QStringView local) const {
     const Parser::Attribute& a = p.attributes_[p.start_->first + i];
     if (a.ns != 0 || !same_ascii(p.bytes(a.name, a.name_size), local)) continue;
     if (a.value_size == 0) return QStringView(u"");
-    if (!p.converted_[i]) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (!(p.converted_ & bit)) {
       assign_utf8(p.values_[i], p.bytes(a.value, a.value_size));
-      p.converted_[i] = true;
+      p.converted_ |= bit;
     }
     return p.values_[i];
   }

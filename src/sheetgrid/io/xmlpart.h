@@ -51,6 +51,11 @@ class XmlPart {
   // `max_chars` characters.
   QString text(qsizetype max_chars = static_cast<qsizetype>(limits::kMaxCellTextUnits));
 
+  // The bytes of the part's XML the last text() read its text from (its
+  // characters, references and CDATA sections, not the child elements it
+  // skipped), as the budget was told.
+  qint64 textBytes() const { return text_bytes_; }
+
   // Skips the rest of the current element.
   void skip();
 
@@ -58,6 +63,9 @@ class XmlPart {
   // The local name and namespace of the last start element read.
   QStringView name() const;
   QStringView namespaceUri() const;
+  // The last start element is `local` of spreadsheetml's namespace
+  // (transitional or strict).
+  bool isMain(QLatin1String local) const;
   // Attributes of the current start element without a namespace; a null
   // view (or string) when the element has none of that name. A view is valid
   // until the reader moves on.
@@ -70,6 +78,8 @@ class XmlPart {
 
   // Bytes of one piece handed to the parser (more while a token is pending).
   static constexpr qsizetype kPieceBytes = 64 * 1024;
+  // Hands the parser pieces of `bytes` instead (tests cut tokens with it).
+  void setPieceBytes(qsizetype bytes);
 
  private:
   class Parser;
@@ -80,6 +90,7 @@ class XmlPart {
   XmlBudget& budget_;
   XmlBudget::Part kind_;
   int text_depth_ = -1;  // depth whose text text() is reading, or -1
+  qint64 text_bytes_ = 0;
   int depth_ = 0;
 };
 
