@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -187,6 +188,7 @@ class XmlPart::Parser {
     start_ = nullptr;
     trim_tables();
     while (events_.empty()) {
+      if (out_of_memory_) throw std::bad_alloc();
       if (!error_.isEmpty()) throw IoError(error_);
       if (finished_) return false;
       feed();
@@ -199,7 +201,9 @@ class XmlPart::Parser {
     // piece, so the pieces grow with it (its bytes are scanned a few times in
     // all, not once a piece), though never much past the token's limit.
     const qint64 limit = pending_reference_ ? limits::kMaxXmlTextRun : limits::kMaxXmlMarkup;
-    const QByteArray piece = take(std::max<qint64>(piece_bytes_, std::min(pending_, limit + 1 - pending_)));
+    const qint64 least = fed_ == 0 ? 4 : 1;  // the first bytes tell the encoding
+    const QByteArray piece =
+        take(std::max<qint64>({least, piece_bytes_, std::min(pending_, limit + 1 - pending_)}));
     if (piece.isEmpty()) {
       parse(nullptr, 0, true);
       finished_ = true;
@@ -293,8 +297,18 @@ class XmlPart::Parser {
   // Records the refusal and stops the parser; thrown once the reader gets
   // there.
   void stop(const QString& what) {
-    if (error_.isEmpty()) error_ = where_parser_is(what);
     XML_StopParser(xml_, XML_FALSE);
+    if (error_.isEmpty()) error_ = where_parser_is(what);
+  }
+
+  // stop() for a callback that failed; nothing it does may throw.
+  void stop_after(const char* what) noexcept {
+    XML_StopParser(xml_, XML_FALSE);
+    try {
+      stop(QString::fromUtf8(what));
+    } catch (...) {
+      out_of_memory_ = true;
+    }
   }
 
   // Runs a callback's body: nothing escapes into the parser.
@@ -302,14 +316,15 @@ class XmlPart::Parser {
   static void guarded(void* self, Body&& body) {
     auto* p = static_cast<Parser*>(self);
     if (!p->error_.isEmpty()) return;
+    if (p->out_of_memory_) return;
     try {
       body(*p);
     } catch (const std::bad_alloc&) {
-      p->stop(QStringLiteral("Not enough memory to read the part"));
-    } catch (const IoError& e) {
-      p->stop(QString::fromUtf8(e.what()));
+      p->stop_after("Not enough memory to read the part");
+    } catch (const std::exception& e) {
+      p->stop_after(e.what());
     } catch (...) {
-      p->stop(QStringLiteral("The part could not be read"));
+      p->stop_after("The part could not be read");
     }
   }
 
@@ -572,6 +587,7 @@ class XmlPart::Parser {
   bool big_ = false;
   bool mark_ = false;
   bool finished_ = false;
+  bool out_of_memory_ = false;  // a callback failed and could not even say why
   QString error_;  // the refusal waiting behind the events, if any
 
   std::vector<Event> events_;
