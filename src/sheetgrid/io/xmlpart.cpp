@@ -102,8 +102,11 @@ class XmlPart::Parser {
   };
 
   Parser(ByteSource source, const QString& part, XmlBudget& budget)
-      : part_(part), source_(std::move(source)), budget_(budget) {
-    xml_ = XML_ParserCreate(nullptr);
+      : owner_(XML_ParserCreate(nullptr), &XML_ParserFree),
+        xml_(owner_.get()),
+        part_(part),
+        source_(std::move(source)),
+        budget_(budget) {
     if (!xml_) throw std::bad_alloc();
     XML_SetUserData(xml_, this);
     XML_SetElementHandler(xml_, &Parser::on_start, &Parser::on_end);
@@ -120,7 +123,6 @@ class XmlPart::Parser {
     events_.reserve(4096);
     bytes_.reserve(2 * static_cast<std::size_t>(kPieceBytes));
   }
-  ~Parser() { XML_ParserFree(xml_); }
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
@@ -153,6 +155,7 @@ class XmlPart::Parser {
     converted_ = 0;
   }
 
+  qsizetype piece_bytes_ = kPieceBytes;  // what one piece handed to expat holds at least
   // The reader's view of the current start element.
   const Event* start_ = nullptr;
   qint64 line_ = 1;
@@ -355,7 +358,7 @@ class XmlPart::Parser {
   // Between pieces no event refers to a kept name: the tables that have
   // grown too long start again, the namespaces in scope kept.
   void trim_tables() {
-    if (names_.size() > kMaxKeptNames) {
+    if (names_.size() >= kMaxKeptNames) {
       if (current_name_ >= 0) name_text_ = names_[static_cast<std::size_t>(current_name_)];
       current_name_ = -1;
       names_.clear();
@@ -568,12 +571,9 @@ class XmlPart::Parser {
     });
   }
 
-  XML_Parser xml_ = nullptr;
+  std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner_;
+  XML_Parser xml_;
   QString part_;
- public:
-  qsizetype piece_bytes_ = kPieceBytes;
-
- private:
   ByteSource source_;
   XmlBudget& budget_;
   QByteArray chunk_;  // the source's last piece, from at_ on not yet taken
