@@ -60,10 +60,11 @@ inline QByteArray raw_deflate(const QByteArray& data) {
 
 }  // namespace zipdetail
 
-// A member whose content is `runs` one after the other, deflated (zlib's
-// default level) as it is made, so that a member of hundreds of megabytes
-// never stands whole in memory. Its inflated size must stay below 4 GiB.
-inline PackedMember deflated_runs(const QByteArray& name, const std::vector<Run>& runs) {
+// A member whose content is the pieces `next` gives until it gives an empty
+// one, deflated as they come (a member too large to stand whole in memory).
+// Its inflated size must stay below 4 GiB.
+template <typename Next>
+PackedMember deflated_pieces(const QByteArray& name, Next&& next) {
   z_stream zs{};
   if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
   PackedMember m{name, {}, static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0)), 0};
@@ -78,21 +79,38 @@ inline PackedMember deflated_runs(const QByteArray& name, const std::vector<Run>
       m.body.append(out.constData(), out.size() - static_cast<qsizetype>(zs.avail_out));
     } while (zs.avail_out == 0 || zs.avail_in != 0);
   };
-  for (const Run& run : runs) {
-    // Repeated pieces go in blocks of about a mebibyte.
-    const std::int64_t per_block = std::max<std::int64_t>(1, (1 << 20) / std::max<qsizetype>(1, run.piece.size()));
-    const QByteArray block = run.piece.repeated(static_cast<qsizetype>(std::min(per_block, run.count)));
-    for (std::int64_t left = run.count; left > 0; left -= per_block) {
-      const QByteArray in = left >= per_block ? block : run.piece.repeated(static_cast<qsizetype>(left));
-      m.crc = static_cast<std::uint32_t>(
-          crc32(m.crc, reinterpret_cast<const Bytef*>(in.constData()), static_cast<uInt>(in.size())));
-      m.size += static_cast<std::uint32_t>(in.size());
-      pump(in, Z_NO_FLUSH);
-    }
+  for (QByteArray in = next(); !in.isEmpty(); in = next()) {
+    m.crc = static_cast<std::uint32_t>(
+        crc32(m.crc, reinterpret_cast<const Bytef*>(in.constData()), static_cast<uInt>(in.size())));
+    m.size += static_cast<std::uint32_t>(in.size());
+    pump(in, Z_NO_FLUSH);
   }
   pump(QByteArray(), Z_FINISH);
   deflateEnd(&zs);
   return m;
+}
+
+// A member whose content is `runs` one after the other, deflated (zlib's
+// default level) as it is made, so that a member of hundreds of megabytes
+// never stands whole in memory. Its inflated size must stay below 4 GiB.
+inline PackedMember deflated_runs(const QByteArray& name, const std::vector<Run>& runs) {
+  // Repeated pieces go in blocks of about a mebibyte.
+  std::size_t run = 0;
+  std::int64_t left = 0, per_block = 1;
+  QByteArray block;
+  return deflated_pieces(name, [&]() -> QByteArray {
+    while (left <= 0) {
+      if (run == runs.size()) return {};
+      const Run& r = runs[run++];
+      if (r.piece.isEmpty()) continue;
+      per_block = std::max<std::int64_t>(1, (1 << 20) / std::max<qsizetype>(1, r.piece.size()));
+      block = r.piece.repeated(static_cast<qsizetype>(std::min(per_block, r.count)));
+      left = r.count;
+    }
+    const std::int64_t n = std::min(per_block, left);
+    left -= per_block;
+    return n == per_block ? block : runs[run - 1].piece.repeated(static_cast<qsizetype>(n));
+  });
 }
 
 // A zip archive of the members in order, with a central directory; CRCs and

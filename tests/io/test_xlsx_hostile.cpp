@@ -204,8 +204,13 @@ const Case kCases[] = {
      [] { return workbook(sheet_of("<row r=\"1\"><c r=\"A1\"" + attributes(limits::kMaxXmlAttributes) +
                                    "><v>7</v></c></row>")); },
      "more than 64 attributes", nullptr},
+    // A start tag is judged once the parser holds it whole; this one is
+    // refused by its length before its declarations are counted.
     {"HundredThousandNamespacesOnTheRoot",
      [] { return workbook(sheet_of("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", namespaces(100'000))); },
+     "tag, comment or processing instruction is longer", nullptr},
+    {"ThousandNamespacesOnTheRoot",
+     [] { return workbook(sheet_of("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", namespaces(1000))); },
      "attributes", nullptr},
     {"NamespacesPiledUpByNesting",
      [] {

@@ -18,12 +18,7 @@
 namespace trelvo::io {
 namespace {
 
-const QLatin1String kMainNs("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-const QLatin1String kStrictNs("http://purl.oclc.org/ooxml/spreadsheetml/main");
-
-bool is_main(const XmlPart& xml, QLatin1String local) {
-  return xml.name() == local && (xml.namespaceUri() == kMainNs || xml.namespaceUri() == kStrictNs);
-}
+bool is_main(const XmlPart& xml, QLatin1String local) { return xml.isMain(local); }
 
 struct Relationship {
   QString target;

@@ -1,289 +1,614 @@
 #include "sheetgrid/io/xmlpart.h"
 
+#include <expat.h>
+
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "sheetgrid/io/table.h"
 
 namespace trelvo::io {
+namespace {
 
-// A linear scan of the raw bytes ahead of the parser, which counts what the
-// parser would spend time or memory on before it sees it: attributes of a
-// start tag, namespace declarations in scope, nesting depth, the length of a
-// text run and of one piece of markup. It follows well-formed XML exactly
-// (tags, attribute values, comments, CDATA sections, processing
-// instructions); on malformed input it may count wrongly, but the parser
-// refuses such input anyway. It reads UTF-8 byte by byte and UTF-16 (told by
-// its byte-order mark or the first "<") unit by unit, and refuses UTF-32.
-// The scan sees what the parser sees only while both read the same
-// encoding: XmlPart checks the declared one against the one found here.
-class XmlPart::Guard {
- public:
-  explicit Guard(const QString& part) : part_(part) {}
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+// The namespaces every parser knows by a fixed number: none, xml, and
+// spreadsheetml's (transitional and strict).
+constexpr std::string_view kFixedNamespaces[] = {"", kXmlNamespace,
+                                                 "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+                                                 "http://purl.oclc.org/ooxml/spreadsheetml/main"};
+constexpr int kMainNs = 2;
+constexpr int kStrictNs = 3;
+// Names and namespaces the parser keeps one QString for; past these counts
+// the tables are emptied between pieces, so a part of ever new names costs
+// no more memory than one of few.
+constexpr std::size_t kMaxKeptNames = 4096;
+constexpr std::size_t kMaxKeptNamespaces = 1024;
 
-  // Bytes per code unit (1 or 2), or 0 while fewer than four bytes are known.
-  int width() const { return width_; }
-  bool bigEndian() const { return big_; }
-  bool byteOrderMark() const { return mark_; }
+// `utf8` and `text` hold the same ASCII characters (the names the readers
+// ask for are ASCII).
+bool same_ascii(std::string_view utf8, QStringView text) {
+  if (utf8.size() != static_cast<std::size_t>(text.size())) return false;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (static_cast<unsigned char>(utf8[i]) != text[static_cast<qsizetype>(i)].unicode()) return false;
+  }
+  return true;
+}
 
-  void feed(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    if (width_ == 0) {
-      while (i < n && head_.size() < 4) head_.push_back(p[i++]);
-      if (head_.size() < 4 && i == n) return;  // decide once four bytes are known
-      detect();
-      const std::vector<unsigned char> head = std::move(head_);
-      head_.clear();
-      for (const unsigned char b : head) byte(b);
-    }
-    if (width_ == 1) {
-      for (; i < n; ++i) unit(p[i]);
-    } else {
-      for (; i < n; ++i) byte(p[i]);
+// Sets `out` to the UTF-8 `bytes`, reusing its buffer for ASCII.
+void assign_utf8(QString& out, std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+      return;
     }
   }
+  out.resize(static_cast<qsizetype>(bytes.size()));
+  auto* d = reinterpret_cast<char16_t*>(out.data());
+  for (std::size_t i = 0; i < bytes.size(); ++i) d[i] = static_cast<unsigned char>(bytes[i]);
+}
 
- private:
-  enum class State {
-    Text, Open, StartName, InTag, AttrName, AfterName, AfterEq, Value, Slash, EndTag, Bang, Comment, CData, Pi
+// Attribute values are mostly a few characters: a loop beats strlen's call.
+std::string_view c_string(const char* s) {
+  const char* end = s;
+  while (*end) ++end;
+  return {s, static_cast<std::size_t>(end - s)};
+}
+
+bool is_declaration(const char* name) {
+  return name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+}
+
+QString markup_refusal() {
+  return QStringLiteral("A tag, comment or processing instruction is longer than %1 bytes").arg(limits::kMaxXmlMarkup);
+}
+
+QString text_run_refusal() {
+  return QStringLiteral("A text between two tags is longer than %1 bytes").arg(limits::kMaxXmlTextRun);
+}
+
+}  // namespace
+
+// Expat over the part's pieces. Its callbacks check the structure limits on
+// each token as the parser reports it (and the bytes it holds unparsed after
+// each piece, so that no token grows past the limits in its buffer), resolve
+// namespaces, and append compact events to a buffer the pull reader then
+// consumes: at most one piece's worth is held. A callback never throws: it
+// records the refusal and stops the parser, and the refusal is thrown when
+// the reader reaches it, after the events before it.
+class XmlPart::Parser {
+ public:
+  struct Event {
+    Token kind;
+    int name = -1;             // Start: the kept local name, or -1: it is at [text, text + size)
+    int ns = 0;                // Start: the kept namespace; 0 for none
+    std::uint32_t first = 0;   // Start: first attribute
+    std::uint32_t count = 0;   // Start: attributes
+    std::uint32_t text = 0;    // Text (and Start's own name): offset in bytes_
+    std::uint32_t size = 0;
+    qint64 raw = 0;            // Text, Other: bytes of the part's XML they were parsed from
+    qint64 line = 0;           // Start: where the tag ends
+    qint64 column = 0;
+  };
+  struct Attribute {
+    int ns;
+    std::uint32_t name, name_size, value, value_size;
   };
 
-  [[noreturn]] void fail(const QString& what) const {
-    throw IoError(QStringLiteral("%1 in '%2'").arg(what, part_));
+  Parser(ByteSource source, const QString& part, XmlBudget& budget)
+      : owner_(XML_ParserCreate(nullptr), &XML_ParserFree),
+        xml_(owner_.get()),
+        part_(part),
+        source_(std::move(source)),
+        budget_(budget) {
+    if (!xml_) throw std::bad_alloc();
+    XML_SetUserData(xml_, this);
+    XML_SetElementHandler(xml_, &Parser::on_start, &Parser::on_end);
+    XML_SetCharacterDataHandler(xml_, &Parser::on_text);
+    XML_SetCdataSectionHandler(xml_, &Parser::on_cdata, &Parser::on_cdata);
+    XML_SetCommentHandler(xml_, &Parser::on_comment);
+    XML_SetProcessingInstructionHandler(xml_, &Parser::on_instruction);
+    XML_SetXmlDeclHandler(xml_, &Parser::on_declaration);
+    XML_SetStartDoctypeDeclHandler(xml_, &Parser::on_doctype);
+    XML_SetSkippedEntityHandler(xml_, &Parser::on_skipped_entity);
+    XML_SetParamEntityParsing(xml_, XML_PARAM_ENTITY_PARSING_NEVER);
+    for (const std::string_view uri : kFixedNamespaces) intern_uri(uri);
+    prefixes_.emplace("xml", 1);
+    events_.reserve(4096);
+    bytes_.reserve(2 * static_cast<std::size_t>(kPieceBytes));
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  // The next event, or nullptr at the end of the document; throws IoError
+  // for a refusal or malformed XML once the events before it are read.
+  const Event* next() {
+    while (next_ == events_.size()) {
+      if (!fill()) return nullptr;
+    }
+    return &events_[next_++];
   }
 
-  void detect() {
-    const auto& h = head_;
-    const auto starts = [&h](std::initializer_list<unsigned char> bytes) {
-      std::size_t i = 0;
+  QString located(const QString& what) const {
+    return QStringLiteral("%1 in '%2' (line %3, column %4)").arg(what, part_).arg(line_).arg(column_);
+  }
+
+  std::string_view bytes(std::uint32_t at, std::uint32_t size) const { return {bytes_.data() + at, size}; }
+  // The event next() gave last.
+  const Event& last() const { return events_[next_ - 1]; }
+
+  // The reader moves onto a start element.
+  void enter(const Event& e) {
+    start_ = &e;
+    line_ = e.line;
+    column_ = e.column;
+    current_ns_ = e.ns;
+    current_name_ = e.name;
+    if (e.name < 0) assign_utf8(name_text_, bytes(e.text, e.size));
+    if (values_.size() < e.count) values_.resize(e.count);
+    converted_ = 0;
+  }
+
+  qsizetype piece_bytes_ = kPieceBytes;  // what one piece handed to expat holds at least
+  // The reader's view of the current start element.
+  const Event* start_ = nullptr;
+  qint64 line_ = 1;
+  qint64 column_ = 0;
+  std::vector<Attribute> attributes_;
+  std::vector<QString> names_;
+  std::vector<QString> uris_;
+  // The values (and a name not kept) of the current start element as asked
+  // for, each converted once.
+  mutable std::vector<QString> values_;
+  mutable std::uint64_t converted_ = 0;  // bit i: values_[i] holds attribute i (at most 64)
+  // The last start element's name: kept, or (-1) in name_text_.
+  int current_name_ = -1;
+  int current_ns_ = 0;
+  QString name_text_;
+
+ private:
+  struct Binding {
+    std::string prefix;
+    int previous;  // the namespace the prefix had before, or -1 when unbound
+  };
+  struct Open {
+    std::size_t bindings;  // bindings_ before the element's own
+    int declarations;
+  };
+
+  // Parses pieces until events arrive; false at the end of the document.
+  bool fill() {
+    events_.clear();
+    attributes_.clear();
+    bytes_.clear();
+    next_ = 0;
+    start_ = nullptr;
+    trim_tables();
+    while (events_.empty()) {
+      if (out_of_memory_) throw std::bad_alloc();
+      if (!error_.isEmpty()) throw IoError(error_);
+      if (finished_) return false;
+      feed();
+    }
+    return true;
+  }
+
+  void feed() {
+    // While a token is pending the parser rescans it from its start with each
+    // piece, so the pieces grow with it (its bytes are scanned a few times in
+    // all, not once a piece), though never much past the token's limit.
+    const qint64 limit = pending_reference_ ? limits::kMaxXmlTextRun : limits::kMaxXmlMarkup;
+    const qint64 least = fed_ == 0 ? 4 : 1;  // the first bytes tell the encoding
+    const QByteArray piece =
+        take(std::max<qint64>({least, piece_bytes_, std::min(pending_, limit + 1 - pending_)}));
+    if (piece.isEmpty()) {
+      parse(nullptr, 0, true);
+      finished_ = true;
+      return;
+    }
+    if (const auto refusal = budget_.fed(piece.size())) throw IoError(where_parser_is(*refusal));
+    if (fed_ == 0) check_first_bytes(piece);
+    piece_ = piece;
+    piece_start_ = fed_;
+    fed_ += piece.size();
+    parse(piece.constData(), static_cast<int>(piece.size()), false);
+    if (error_.isEmpty()) check_pending();
+  }
+
+  // Up to `want` bytes of the part; fewer only at its end.
+  QByteArray take(qint64 want) {
+    QByteArray out;
+    while (out.size() < want) {
+      if (at_ == chunk_.size()) {
+        if (!source_) break;
+        chunk_ = source_();
+        at_ = 0;
+        if (chunk_.isEmpty()) {
+          source_ = nullptr;
+          break;
+        }
+      }
+      const qsizetype n = std::min<qint64>(chunk_.size() - at_, want - out.size());
+      if (out.isEmpty() && at_ == 0 && n == chunk_.size()) {
+        out = chunk_;
+      } else {
+        out.append(chunk_.constData() + at_, n);
+      }
+      at_ += n;
+    }
+    return out;
+  }
+
+  void parse(const char* data, int size, bool final) {
+    if (XML_Parse(xml_, data, size, final ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR && error_.isEmpty()) {
+      error_ = where_parser_is(
+          QStringLiteral("Malformed XML: %1").arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(xml_)))));
+    }
+  }
+
+  // The bytes the parser holds after a piece belong to one token it has not
+  // finished: a tag, comment or processing instruction, or a reference in a
+  // text (text itself it reports as it goes).
+  void check_pending() {
+    const qint64 index = XML_GetCurrentByteIndex(xml_);
+    pending_ = index < 0 ? 0 : fed_ - index;
+    if (pending_ == 0) return;
+    if (index >= piece_start_) {
+      const qsizetype at = index - piece_start_;
+      const char* p = piece_.constData();
+      pending_reference_ = p[at] == '&' || (at + 1 < piece_.size() && p[at] == '\0' && p[at + 1] == '&');
+    }
+    if (pending_ > (pending_reference_ ? limits::kMaxXmlTextRun : limits::kMaxXmlMarkup)) {
+      error_ = where_parser_is(pending_reference_ ? text_run_refusal() : markup_refusal());
+    }
+  }
+
+  // UTF-32 the parser would misread as malformed; the width and byte order
+  // of UTF-16, for the declared encoding to agree with.
+  void check_first_bytes(const QByteArray& head) {
+    const auto starts = [&head](std::initializer_list<unsigned char> bytes) {
+      if (head.size() < static_cast<qsizetype>(bytes.size())) return false;
+      qsizetype i = 0;
       for (const unsigned char b : bytes) {
-        if (h[i++] != b) return false;
+        if (static_cast<unsigned char>(head[i++]) != b) return false;
       }
       return true;
     };
-    if (starts({0, 0, 0xFE, 0xFF}) || starts({0, 0, 0, '<'}) || starts({0xFF, 0xFE, 0, 0}) ||
-        starts({'<', 0, 0, 0})) {
-      fail(QStringLiteral("The encoding UTF-32 is not allowed (only UTF-8 and UTF-16)"));
+    if (starts({0, 0, 0xFE, 0xFF}) || starts({0, 0, 0, '<'}) || starts({0xFF, 0xFE, 0, 0}) || starts({'<', 0, 0, 0})) {
+      throw IoError(QStringLiteral("The encoding UTF-32 is not allowed (only UTF-8 and UTF-16) in '%1'").arg(part_));
     }
     if (starts({0xFE, 0xFF}) || starts({0, '<'})) {
-      width_ = 2, big_ = true, mark_ = h[0] == 0xFE;
+      wide_ = true, big_ = true, mark_ = static_cast<unsigned char>(head[0]) == 0xFE;
     } else if (starts({0xFF, 0xFE}) || starts({'<', 0})) {
-      width_ = 2, big_ = false, mark_ = h[0] == 0xFF;
-    } else {
-      width_ = 1;
+      wide_ = true, big_ = false, mark_ = static_cast<unsigned char>(head[0]) == 0xFF;
     }
   }
 
-  void byte(unsigned char b) {
-    if (width_ == 1) return unit(b);
-    pending_ = big_ ? (pending_ << 8) | b : pending_ | (static_cast<char32_t>(b) << (8 * filled_));
-    if (++filled_ < width_) return;
-    const char32_t u = pending_;
-    pending_ = 0;
-    filled_ = 0;
-    unit(u);
+  QString where_parser_is(const QString& what) const {
+    return QStringLiteral("%1 in '%2' (line %3, column %4)")
+        .arg(what, part_)
+        .arg(static_cast<qint64>(XML_GetCurrentLineNumber(xml_)))
+        .arg(static_cast<qint64>(XML_GetCurrentColumnNumber(xml_)));
   }
 
-  static bool space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  // Records the refusal and stops the parser; thrown once the reader gets
+  // there.
+  void stop(const QString& what) {
+    XML_StopParser(xml_, XML_FALSE);
+    if (error_.isEmpty()) error_ = where_parser_is(what);
+  }
 
-  void markup() {
-    if (++markup_ > limits::kMaxXmlMarkup) {
-      fail(QStringLiteral("A tag, comment or processing instruction is longer than %1 bytes").arg(limits::kMaxXmlMarkup));
+  // stop() for a callback that failed; nothing it does may throw.
+  void stop_after(const char* what) noexcept {
+    XML_StopParser(xml_, XML_FALSE);
+    try {
+      stop(QString::fromUtf8(what));
+    } catch (...) {
+      out_of_memory_ = true;
     }
   }
 
-  void text() {
-    if (++text_ > limits::kMaxXmlTextRun) {
-      fail(QStringLiteral("A text between two tags is longer than %1 bytes").arg(limits::kMaxXmlTextRun));
+  // Runs a callback's body: nothing escapes into the parser.
+  template <typename Body>
+  static void guarded(void* self, Body&& body) {
+    auto* p = static_cast<Parser*>(self);
+    if (!p->error_.isEmpty()) return;
+    if (p->out_of_memory_) return;
+    try {
+      body(*p);
+    } catch (const std::bad_alloc&) {
+      p->stop_after("Not enough memory to read the part");
+    } catch (const std::exception& e) {
+      p->stop_after(e.what());
+    } catch (...) {
+      p->stop_after("The part could not be read");
     }
   }
 
-  void attribute_start(char32_t c) {
-    if (++attributes_ > limits::kMaxXmlAttributes) {
-      fail(QStringLiteral("An element has more than %1 attributes").arg(limits::kMaxXmlAttributes));
-    }
-    name_.clear();
-    name_.push_back(c);
-    state_ = State::AttrName;
+  int intern_uri(std::string_view uri) {
+    const auto found = uri_ids_.find(std::string(uri));
+    if (found != uri_ids_.end()) return found->second;
+    const int id = static_cast<int>(uris_.size());
+    uris_.push_back(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())));
+    uri_ids_.emplace(std::string(uri), id);
+    return id;
   }
 
-  void attribute_name_end() {
-    if (name_ == U"xmlns" || name_ == U"xmlns:") ++declarations_;
+  // The kept name, or -1 while the table is full (until the next piece).
+  int intern_name(std::string_view name) {
+    Cached& slot = cache_[(name.size() * 31 + static_cast<unsigned char>(name.empty() ? 0 : name[0])) % kCache];
+    if (slot.id >= 0 && slot.key == name) return slot.id;
+    auto found = name_ids_.find(std::string(name));
+    if (found == name_ids_.end()) {
+      if (names_.size() >= kMaxKeptNames) return -1;
+      found = name_ids_.emplace(std::string(name), static_cast<int>(names_.size())).first;
+      names_.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    slot.key = found->first;
+    slot.id = found->second;
+    return slot.id;
   }
 
-  // The start tag ends: the element is open until its end tag, or was empty.
-  void start_tag_end(bool empty) {
-    if (in_scope_ + declarations_ > limits::kMaxXmlNamespaceDeclarations) {
-      fail(QStringLiteral("More than %1 namespace declarations are in scope")
-               .arg(limits::kMaxXmlNamespaceDeclarations));
+  // Between pieces no event refers to a kept name: the tables that have
+  // grown too long start again, the namespaces in scope kept.
+  void trim_tables() {
+    if (names_.size() >= kMaxKeptNames) {
+      if (current_name_ >= 0) name_text_ = names_[static_cast<std::size_t>(current_name_)];
+      current_name_ = -1;
+      names_.clear();
+      name_ids_.clear();
+      for (Cached& c : cache_) c = Cached{};
     }
-    if (static_cast<int>(open_.size()) + 1 > limits::kMaxXmlDepth) {
-      fail(QStringLiteral("Elements are nested more than %1 deep").arg(limits::kMaxXmlDepth));
-    }
-    if (!empty) {
-      open_.push_back(declarations_);
-      in_scope_ += declarations_;
-    }
-    to_text();
-  }
-
-  void to_text() {
-    state_ = State::Text;
-    text_ = 0;
-  }
-
-  void in_tag(char32_t c) {
-    if (space(c)) {
-      state_ = State::InTag;
-    } else if (c == '>') {
-      start_tag_end(false);
-    } else if (c == '/') {
-      state_ = State::Slash;
-    } else {
-      attribute_start(c);
-    }
-  }
-
-  void unit(char32_t c) {
-    switch (state_) {
-      case State::Text:
-        if (c == '<') {
-          state_ = State::Open;
-          markup_ = 1;
-        } else {
-          text();
-        }
-        return;
-      case State::Open:
-        markup();
-        if (c == '/') {
-          state_ = State::EndTag;
-        } else if (c == '?') {
-          state_ = State::Pi;
-          last_ = 0;
-        } else if (c == '!') {
-          state_ = State::Bang;
-          name_.clear();
-        } else {
-          state_ = State::StartName;
-          attributes_ = 0;
-          declarations_ = 0;
-        }
-        return;
-      case State::StartName:
-        markup();
-        if (space(c) || c == '>' || c == '/') in_tag(c);
-        return;
-      case State::InTag:
-        markup();
-        in_tag(c);
-        return;
-      case State::AttrName:
-        markup();
-        if (c == '=' || space(c)) {
-          attribute_name_end();
-          state_ = c == '=' ? State::AfterEq : State::AfterName;
-        } else if (c == '>' || c == '/') {
-          attribute_name_end();
-          in_tag(c);
-        } else if (name_.size() < 6) {
-          name_.push_back(c);  // "xmlns" or a prefix after "xmlns:": the first six decide
-        }
-        return;
-      case State::AfterName:
-        markup();
-        if (c == '=') state_ = State::AfterEq;
-        else if (!space(c)) in_tag(c);
-        return;
-      case State::AfterEq:
-        markup();
-        if (c == '"' || c == '\'') {
-          quote_ = c;
-          state_ = State::Value;
-        } else if (!space(c)) {
-          in_tag(c);
-        }
-        return;
-      case State::Value:
-        markup();
-        if (c == quote_) state_ = State::InTag;
-        return;
-      case State::Slash:
-        markup();
-        if (c == '>') start_tag_end(true);
-        else in_tag(c);
-        return;
-      case State::EndTag:
-        markup();
-        if (c == '>') {
-          if (!open_.empty()) {
-            in_scope_ -= open_.back();
-            open_.pop_back();
-          }
-          to_text();
-        }
-        return;
-      case State::Bang:
-        markup();
-        name_.push_back(c);
-        if (name_ == U"--") {
-          state_ = State::Comment;
-          last_ = 0;
-          before_last_ = 0;
-        } else if (name_ == U"[CDATA[") {
-          state_ = State::CData;
-          last_ = 0;
-          before_last_ = 0;
-          text_ = 0;
-        } else if (!(std::u32string_view(U"--").substr(0, name_.size()) == name_ ||
-                     std::u32string_view(U"[CDATA[").substr(0, name_.size()) == name_)) {
-          fail(QStringLiteral("Document type declarations are not allowed"));
-        }
-        return;
-      case State::Comment:
-        markup();
-        if (c == '>' && last_ == '-' && before_last_ == '-') to_text();
-        before_last_ = last_;
-        last_ = c;
-        return;
-      case State::CData:
-        text();
-        if (c == '>' && last_ == ']' && before_last_ == ']') to_text();
-        before_last_ = last_;
-        last_ = c;
-        return;
-      case State::Pi:
-        markup();
-        if (c == '>' && last_ == '?') to_text();
-        last_ = c;
-        return;
+    if (uris_.size() > kMaxKeptNamespaces) {
+      std::vector<QString> old = std::move(uris_);
+      uris_.clear();
+      uri_ids_.clear();
+      for (const std::string_view uri : kFixedNamespaces) intern_uri(uri);
+      const auto keep = [&](int& id) {
+        if (id > 0) id = intern_uri(old[static_cast<std::size_t>(id)].toStdString());
+      };
+      for (auto& [prefix, id] : prefixes_) keep(id);
+      for (Binding& b : bindings_) keep(b.previous);
+      keep(default_ns_);
+      keep(current_ns_);
     }
   }
 
+  // The namespace a prefix stands for, or -1 when it is not declared.
+  int lookup(std::string_view prefix) const {
+    const auto found = prefixes_.find(std::string(prefix));
+    return found == prefixes_.end() ? -1 : found->second;
+  }
+
+  void bind(const char* attribute, const char* value) {
+    const std::string_view uri(value);
+    if (attribute[5] == '\0') {
+      bindings_.push_back(Binding{std::string(), default_ns_});
+      default_ns_ = intern_uri(uri);
+      return;
+    }
+    const std::string prefix(attribute + 6);
+    if (uri.empty()) throw IoError(QStringLiteral("Malformed XML: the prefix '%1' is bound to an empty namespace name")
+                                       .arg(QString::fromStdString(prefix)));
+    const auto found = prefixes_.find(prefix);
+    bindings_.push_back(Binding{prefix, found == prefixes_.end() ? -1 : found->second});
+    prefixes_[prefix] = intern_uri(uri);
+  }
+
+  void unbind(std::size_t to) {
+    while (bindings_.size() > to) {
+      Binding& b = bindings_.back();
+      if (b.prefix.empty()) {
+        default_ns_ = b.previous;
+      } else if (b.previous < 0) {
+        prefixes_.erase(b.prefix);
+      } else {
+        prefixes_[b.prefix] = b.previous;
+      }
+      bindings_.pop_back();
+    }
+  }
+
+  // The namespace and local name of a qualified name; `element` names take
+  // the default namespace.
+  std::pair<int, std::string_view> resolve(const char* qname, bool element) const {
+    const char* colon = nullptr;
+    const char* end = qname;
+    for (; *end; ++end) {
+      if (*end == ':' && !colon) colon = end;
+    }
+    if (!colon) return {element ? default_ns_ : 0, std::string_view(qname, static_cast<std::size_t>(end - qname))};
+    const std::string_view prefix(qname, static_cast<std::size_t>(colon - qname));
+    const int ns = lookup(prefix);
+    if (ns < 0) {
+      throw IoError(QStringLiteral("Malformed XML: the namespace prefix '%1' is not declared")
+                        .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
+    }
+    return {ns, std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1))};
+  }
+
+  std::uint32_t store(std::string_view s) {
+    const auto at = static_cast<std::uint32_t>(bytes_.size());
+    bytes_.append(s);
+    return at;
+  }
+
+  void start(const char* qname, const char** atts) {
+    if (XML_GetCurrentByteCount(xml_) > limits::kMaxXmlMarkup) return stop(markup_refusal());
+    if (open_.size() + 1 > static_cast<std::size_t>(limits::kMaxXmlDepth)) {
+      return stop(QStringLiteral("Elements are nested more than %1 deep").arg(limits::kMaxXmlDepth));
+    }
+    run_ = 0;
+    int attributes = 0, declarations = 0;
+    for (const char** a = atts; *a; a += 2) ++(is_declaration(*a) ? declarations : attributes);
+    if (attributes + declarations > limits::kMaxXmlAttributes) {
+      return stop(QStringLiteral("An element has more than %1 attributes").arg(limits::kMaxXmlAttributes));
+    }
+    if (in_scope_ + declarations > limits::kMaxXmlNamespaceDeclarations) {
+      return stop(QStringLiteral("More than %1 namespace declarations are in scope")
+                      .arg(limits::kMaxXmlNamespaceDeclarations));
+    }
+    open_.push_back(Open{bindings_.size(), declarations});
+    in_scope_ += declarations;
+    if (declarations > 0) {
+      for (const char** a = atts; *a; a += 2) {
+        if (is_declaration(*a)) bind(a[0], a[1]);
+      }
+    }
+    Event e{Token::Start};
+    const auto [ns, local] = resolve(qname, true);
+    e.ns = ns;
+    e.name = intern_name(local);
+    if (e.name < 0) {
+      e.text = store(local);
+      e.size = static_cast<std::uint32_t>(local.size());
+    }
+    e.first = static_cast<std::uint32_t>(attributes_.size());
+    e.count = static_cast<std::uint32_t>(attributes);
+    for (const char** a = atts; *a; a += 2) {
+      if (declarations > 0 && is_declaration(*a)) continue;
+      const auto [attribute_ns, attribute_local] = resolve(a[0], false);
+      Attribute attribute{attribute_ns, store(attribute_local), static_cast<std::uint32_t>(attribute_local.size()), 0, 0};
+      const std::string_view value = c_string(a[1]);
+      attribute.value = store(value);
+      attribute.value_size = static_cast<std::uint32_t>(value.size());
+      attributes_.push_back(attribute);
+    }
+    e.line = static_cast<qint64>(XML_GetCurrentLineNumber(xml_));
+    e.column = static_cast<qint64>(XML_GetCurrentColumnNumber(xml_));
+    events_.push_back(e);
+  }
+
+  void end() {
+    if (XML_GetCurrentByteCount(xml_) > limits::kMaxXmlMarkup) return stop(markup_refusal());
+    run_ = 0;
+    const Open open = open_.back();
+    open_.pop_back();
+    unbind(open.bindings);
+    in_scope_ -= open.declarations;
+    events_.push_back(Event{Token::End});
+  }
+
+  // Text, and the bytes it was parsed from: a run of characters, a
+  // reference, or a CDATA section's delimiters (`s` empty).
+  void text(std::string_view s) {
+    const int raw = XML_GetCurrentByteCount(xml_);
+    run_ += raw;
+    if (run_ > limits::kMaxXmlTextRun) return stop(text_run_refusal());
+    if (events_.empty() || events_.back().kind != Token::Text) {
+      Event e{Token::Text};
+      e.text = static_cast<std::uint32_t>(bytes_.size());
+      events_.push_back(e);
+    }
+    Event& e = events_.back();
+    bytes_.append(s);
+    e.size += static_cast<std::uint32_t>(s.size());
+    e.raw += raw;
+  }
+
+  // A comment or processing instruction, passed over whole.
+  void other() {
+    const int raw = XML_GetCurrentByteCount(xml_);
+    if (raw > limits::kMaxXmlMarkup) return stop(markup_refusal());
+    run_ = 0;
+    Event e{Token::Other};
+    e.raw = raw;
+    events_.push_back(e);
+  }
+
+  // The declared encoding must be UTF-8 or UTF-16 and agree with the first
+  // bytes ("UTF-16" without a byte-order mark is little-endian).
+  void declaration(const char* encoding) {
+    if (!encoding) return;
+    const QString name = QString::fromUtf8(encoding);
+    const QString lower = name.toLower();
+    const bool utf8 = lower == QLatin1String("utf-8");
+    const bool utf16 = lower == QLatin1String("utf-16");
+    const bool le = lower == QLatin1String("utf-16le");
+    const bool be = lower == QLatin1String("utf-16be");
+    if (!(utf8 || utf16 || le || be)) {
+      return stop(QStringLiteral("The encoding %1 is not allowed (only UTF-8 and UTF-16)").arg(name));
+    }
+    const bool big = utf16 ? mark_ && big_ : be;
+    if (utf8 ? wide_ : !wide_ || big != big_) {
+      return stop(QStringLiteral("The declared encoding %1 does not match the bytes of the part").arg(name));
+    }
+  }
+
+  static void XMLCALL on_start(void* self, const XML_Char* name, const XML_Char** atts) {
+    guarded(self, [&](Parser& p) { p.start(name, atts); });
+  }
+  static void XMLCALL on_end(void* self, const XML_Char*) {
+    guarded(self, [](Parser& p) { p.end(); });
+  }
+  static void XMLCALL on_text(void* self, const XML_Char* s, int len) {
+    guarded(self, [&](Parser& p) { p.text(std::string_view(s, static_cast<std::size_t>(len))); });
+  }
+  static void XMLCALL on_cdata(void* self) {
+    guarded(self, [](Parser& p) { p.text(std::string_view()); });
+  }
+  static void XMLCALL on_comment(void* self, const XML_Char*) {
+    guarded(self, [](Parser& p) { p.other(); });
+  }
+  static void XMLCALL on_instruction(void* self, const XML_Char*, const XML_Char*) {
+    guarded(self, [](Parser& p) { p.other(); });
+  }
+  static void XMLCALL on_declaration(void* self, const XML_Char*, const XML_Char* encoding, int) {
+    guarded(self, [&](Parser& p) { p.declaration(encoding); });
+  }
+  static void XMLCALL on_doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    guarded(self, [](Parser& p) { p.stop(QStringLiteral("Document type declarations are not allowed")); });
+  }
+  static void XMLCALL on_skipped_entity(void* self, const XML_Char* name, int) {
+    guarded(self, [&](Parser& p) {
+      p.stop(QStringLiteral("Unresolved entity reference '%1'").arg(QString::fromUtf8(name)));
+    });
+  }
+
+  std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner_;
+  XML_Parser xml_;
   QString part_;
-  int width_ = 0;  // bytes per code unit; 0 until the encoding is known
+  ByteSource source_;
+  XmlBudget& budget_;
+  QByteArray chunk_;  // the source's last piece, from at_ on not yet taken
+  qsizetype at_ = 0;
+  QByteArray piece_;  // the piece last parsed, starting at byte piece_start_ of the part
+  qint64 piece_start_ = 0;
+  qint64 fed_ = 0;
+  qint64 pending_ = 0;
+  bool pending_reference_ = false;
+  bool wide_ = false;  // UTF-16, told by the first bytes
   bool big_ = false;
-  bool mark_ = false;  // UTF-16 with a byte-order mark
-  std::vector<unsigned char> head_;
-  char32_t pending_ = 0;
-  int filled_ = 0;
-  State state_ = State::Text;
-  std::int64_t text_ = 0;
-  std::int64_t markup_ = 0;
-  int attributes_ = 0;
-  int declarations_ = 0;      // of the start tag being read
-  int in_scope_ = 0;          // of the open elements
-  std::vector<int> open_;     // declarations of each open element
-  std::u32string name_;
-  char32_t quote_ = 0;
-  char32_t last_ = 0;
-  char32_t before_last_ = 0;
+  bool mark_ = false;
+  bool finished_ = false;
+  bool out_of_memory_ = false;  // a callback failed and could not even say why
+  QString error_;  // the refusal waiting behind the events, if any
+
+  std::vector<Event> events_;
+  std::size_t next_ = 0;
+  std::string bytes_;
+
+  std::vector<Open> open_;
+  std::vector<Binding> bindings_;
+  std::unordered_map<std::string, int> prefixes_;
+  int default_ns_ = 0;
+  int in_scope_ = 0;
+  qint64 run_ = 0;  // bytes of the text run since the last tag
+
+  std::unordered_map<std::string, int> uri_ids_;
+  std::unordered_map<std::string, int> name_ids_;
+  struct Cached {
+    std::string_view key;
+    int id = -1;
+  };
+  static constexpr std::size_t kCache = 16;
+  Cached cache_[kCache];
 };
 
 XmlPart::XmlPart(const QByteArray& bytes, const QString& part, XmlBudget& budget, XmlBudget::Part kind)
@@ -295,147 +620,61 @@ XmlPart::XmlPart(const QByteArray& bytes, const QString& part, XmlBudget& budget
               part, budget, kind) {}
 
 XmlPart::XmlPart(ByteSource source, const QString& part, XmlBudget& budget, XmlBudget::Part kind)
-    : part_(part), source_(std::move(source)), guard_(std::make_unique<Guard>(part)), budget_(budget), kind_(kind) {}
+    : parser_(std::make_unique<Parser>(std::move(source), part, budget)), budget_(budget), kind_(kind) {}
 
 XmlPart::~XmlPart() = default;
 
-void XmlPart::fail(const QString& what) const {
-  throw IoError(QStringLiteral("%1 in '%2' (line %3, column %4)")
-                    .arg(what, part_).arg(xml_.lineNumber()).arg(xml_.columnNumber()));
-}
+void XmlPart::setPieceBytes(qsizetype bytes) { parser_->piece_bytes_ = std::max<qsizetype>(1, bytes); }
 
-// The parser decodes the rest of the part in the encoding its declaration
-// names (Qt's "UTF-16" without a byte-order mark as little-endian), whatever
-// the first bytes said: the name must be UTF-8 or UTF-16 and agree with the
-// bytes the scan reads.
-void XmlPart::check_encoding() const {
-  const QString name = xml_.documentEncoding().toString().toLower();
-  if (name.isEmpty()) return;
-  const bool utf8 = name == QLatin1String("utf-8");
-  const bool utf16 = name == QLatin1String("utf-16");
-  const bool le = name == QLatin1String("utf-16le");
-  const bool be = name == QLatin1String("utf-16be");
-  if (!(utf8 || utf16 || le || be)) {
-    fail(QStringLiteral("The encoding %1 is not allowed (only UTF-8 and UTF-16)").arg(xml_.documentEncoding()));
-  }
-  const int width = guard_->width();
-  const bool big = utf16 ? guard_->byteOrderMark() && guard_->bigEndian() : be;
-  if (utf8 ? width != 1 : width != 2 || big != guard_->bigEndian()) {
-    fail(QStringLiteral("The declared encoding %1 does not match the bytes of the part").arg(xml_.documentEncoding()));
-  }
-}
-
-// The per-tag limits once more, on what the parser made of the tag. (Its
-// text was charged with every other byte when it was fed to the parser.)
-void XmlPart::check_start() {
-  if (depth_ > limits::kMaxXmlDepth) fail(QStringLiteral("Elements are nested more than %1 deep").arg(limits::kMaxXmlDepth));
-  if (const auto refusal = budget_.element(kind_)) fail(*refusal);
-  attributes_ = xml_.attributes();
-  const QXmlStreamNamespaceDeclarations declarations = xml_.namespaceDeclarations();
-  const auto declared = static_cast<int>(declarations.size());
-  if (attributes_.size() + declared > limits::kMaxXmlAttributes) {
-    fail(QStringLiteral("An element has more than %1 attributes").arg(limits::kMaxXmlAttributes));
-  }
-  declarations_.push_back(declared);
-  in_scope_ += declared;
-  if (in_scope_ > limits::kMaxXmlNamespaceDeclarations) {
-    fail(QStringLiteral("More than %1 namespace declarations are in scope").arg(limits::kMaxXmlNamespaceDeclarations));
-  }
-}
+void XmlPart::fail(const QString& what) const { throw IoError(parser_->located(what)); }
 
 void XmlPart::pass_over(qint64 chars) {
   if (const auto refusal = budget_.passed_over(kind_, chars)) fail(*refusal);
 }
 
-QXmlStreamReader::TokenType XmlPart::step() {
-  if (ended_) return QXmlStreamReader::EndDocument;
-  attributes_ = QXmlStreamAttributes();
-  auto token = xml_.readNext();
-  while (token == QXmlStreamReader::Invalid && xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
-         source_) {
-    const QByteArray piece = source_();
-    if (piece.isEmpty()) {
-      source_ = nullptr;
-      // The parser cannot know that no more bytes follow: a document whose
-      // root element has ended is complete.
-      if (started_ && depth_ == 0) {
-        ended_ = true;
-        return QXmlStreamReader::EndDocument;
-      }
-      break;
-    }
-    // Every byte the parser will pass over is charged as it is fed, whatever
-    // the tokens made of it report afterwards.
-    if (const auto refusal = budget_.fed(piece.size())) fail(*refusal);
-    guard_->feed(piece);
-    xml_.addData(piece);
-    token = xml_.readNext();
-  }
-  switch (token) {
-    case QXmlStreamReader::StartDocument:
-      check_encoding();
-      break;
-    case QXmlStreamReader::DTD:
-      fail(QStringLiteral("Document type declarations are not allowed"));
-    case QXmlStreamReader::EntityReference:
-      fail(QStringLiteral("Unresolved entity reference '%1'").arg(xml_.name()));
-    case QXmlStreamReader::Invalid:
-      fail(QStringLiteral("Malformed XML: %1").arg(xml_.errorString()));
-    case QXmlStreamReader::StartElement:
-      started_ = true;
+XmlPart::Token XmlPart::step() {
+  Parser& p = *parser_;
+  p.start_ = nullptr;
+  const Parser::Event* e = p.next();
+  if (!e) return Token::EndDocument;
+  switch (e->kind) {
+    case Token::Start:
       ++depth_;
-      check_start();
+      p.enter(*e);
+      if (const auto refusal = budget_.element(kind_)) fail(*refusal);
       break;
-    case QXmlStreamReader::EndElement:
+    case Token::End:
       --depth_;
-      if (!declarations_.empty()) {
-        in_scope_ -= declarations_.back();
-        declarations_.pop_back();
-      }
       break;
-    case QXmlStreamReader::Characters:
-      if (xml_.text().size() > limits::kMaxXmlTextRun) {
-        fail(QStringLiteral("A text between two tags is longer than %1 bytes").arg(limits::kMaxXmlTextRun));
-      }
-      if (depth_ != text_depth_) pass_over(xml_.text().size());
+    case Token::Text:
+      if (depth_ != text_depth_) pass_over(e->raw);
       break;
-    case QXmlStreamReader::Comment:
-    case QXmlStreamReader::ProcessingInstruction: {
-      const qint64 size = xml_.text().size() + xml_.processingInstructionTarget().size() +
-                          xml_.processingInstructionData().size();
-      if (size > limits::kMaxXmlMarkup) {
-        fail(QStringLiteral("A tag, comment or processing instruction is longer than %1 bytes")
-                 .arg(limits::kMaxXmlMarkup));
-      }
-      pass_over(size + 7);  // with its delimiters: "<!--" and "-->", or "<?", " " and "?>"
+    case Token::Other:
+      pass_over(e->raw);
       break;
-    }
-    case QXmlStreamReader::EndDocument:
-      ended_ = true;
-      break;
-    default:
+    case Token::EndDocument:
       break;
   }
-  return token;
+  return e->kind;
 }
 
 bool XmlPart::nextStart() {
   for (;;) {
-    const auto token = step();
-    if (token == QXmlStreamReader::StartElement) return true;
-    if (token == QXmlStreamReader::EndDocument) return false;
+    const Token token = step();
+    if (token == Token::Start) return true;
+    if (token == Token::EndDocument) return false;
   }
 }
 
 bool XmlPart::nextChild(int depth) {
   for (;;) {
     if (depth_ < depth) return false;
-    const auto token = step();
-    if (token == QXmlStreamReader::StartElement) {
+    const Token token = step();
+    if (token == Token::Start) {
       if (depth_ == depth + 1) return true;
-    } else if (token == QXmlStreamReader::EndDocument) {
+    } else if (token == Token::EndDocument) {
       return false;
-    } else if (token == QXmlStreamReader::EndElement && depth_ < depth) {
+    } else if (token == Token::End && depth_ < depth) {
       return false;
     }
   }
@@ -443,20 +682,25 @@ bool XmlPart::nextChild(int depth) {
 
 QString XmlPart::text(qsizetype max_chars) {
   QString out;
+  qint64 raw = 0;
   const int start = depth_;
   text_depth_ = start;
   for (;;) {
-    const auto token = step();
-    if (token == QXmlStreamReader::Characters) {
+    const Token token = step();
+    if (token == Token::Text) {
       if (depth_ == start) {
-        out += xml_.text();
+        // step() just read this event: it is the one before the cursor.
+        const Parser::Event& e = parser_->last();
+        const std::string_view bytes = parser_->bytes(e.text, e.size);
+        if (out.isEmpty()) out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        else out += QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        raw += e.raw;
         if (out.size() > max_chars) fail(QStringLiteral("A cell text is longer than %1 characters").arg(max_chars));
       }
-    } else if ((token == QXmlStreamReader::EndElement && depth_ < start) || token == QXmlStreamReader::EndDocument) {
+    } else if ((token == Token::End && depth_ < start) || token == Token::EndDocument) {
       text_depth_ = -1;
-      // PARSER BRANCH REPLACES: the bytes of XML the text came from are
-      // approximated by its UTF-8 length (entity references count short).
-      if (const auto refusal = budget_.kept(out.toUtf8().size(), out.size())) fail(*refusal);
+      text_bytes_ = raw;
+      if (const auto refusal = budget_.kept(raw, out.size())) fail(*refusal);
       return out;
     }
   }
@@ -465,23 +709,49 @@ QString XmlPart::text(qsizetype max_chars) {
 void XmlPart::skip() {
   const int start = depth_;
   while (depth_ >= start) {
-    if (step() == QXmlStreamReader::EndDocument) return;
+    if (step() == Token::EndDocument) return;
   }
 }
 
+QStringView XmlPart::name() const {
+  const Parser& p = *parser_;
+  return p.current_name_ >= 0 ? QStringView(p.names_[static_cast<std::size_t>(p.current_name_)]) : QStringView(p.name_text_);
+}
+
+QStringView XmlPart::namespaceUri() const { return parser_->uris_[static_cast<std::size_t>(parser_->current_ns_)]; }
+
+bool XmlPart::isMain(QLatin1String local) const {
+  const Parser& p = *parser_;
+  return (p.current_ns_ == kMainNs || p.current_ns_ == kStrictNs) && name() == local;
+}
+
 QStringView XmlPart::attributeView(QStringView local) const {
-  for (const auto& a : attributes_) {
-    if (a.namespaceUri().isEmpty() && a.name() == local) {
-      const QStringView value = a.value();
-      return value.isNull() ? QStringView(u"") : value;
+  const Parser& p = *parser_;
+  if (!p.start_) return QStringView();
+  for (std::uint32_t i = 0; i < p.start_->count; ++i) {
+    const Parser::Attribute& a = p.attributes_[p.start_->first + i];
+    if (a.ns != 0 || !same_ascii(p.bytes(a.name, a.name_size), local)) continue;
+    if (a.value_size == 0) return QStringView(u"");
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (!(p.converted_ & bit)) {
+      assign_utf8(p.values_[i], p.bytes(a.value, a.value_size));
+      p.converted_ |= bit;
     }
+    return p.values_[i];
   }
   return QStringView();
 }
 
 QString XmlPart::relationshipAttribute(QStringView local) const {
-  for (const auto& a : attributes_) {
-    if (a.name() == local && a.namespaceUri().endsWith(QLatin1String("relationships"))) return a.value().toString();
+  const Parser& p = *parser_;
+  if (!p.start_) return QString();
+  for (std::uint32_t i = 0; i < p.start_->count; ++i) {
+    const Parser::Attribute& a = p.attributes_[p.start_->first + i];
+    if (a.ns > 0 && p.uris_[static_cast<std::size_t>(a.ns)].endsWith(QLatin1String("relationships")) &&
+        same_ascii(p.bytes(a.name, a.name_size), local)) {
+      const std::string_view value = p.bytes(a.value, a.value_size);
+      return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    }
   }
   return QString();
 }

@@ -1,0 +1,357 @@
+// The pull reader over a workbook's XML parts: what it reads agrees with
+// QXmlStreamReader over generated parts however the bytes are cut into
+// pieces, it tells the exact bytes each kept text came from, and it refuses
+// what limits.h bounds as the parser meets it, with the events before the
+// refusal read first.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <random>
+#include <string>
+
+#include "fitcore/limits.h"
+#include "sheetgrid/io/table.h"
+#include "sheetgrid/io/xmlpart.h"
+
+using trelvo::io::ByteSource;
+using trelvo::io::IoError;
+using trelvo::io::XmlBudget;
+using trelvo::io::XmlPart;
+namespace limits = trelvo::limits;
+
+namespace {
+
+const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const QByteArray kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The bytes in pieces of `size` (the last one shorter).
+ByteSource pieces(const QByteArray& bytes, qsizetype size = 4096) {
+  return [bytes, size, at = qsizetype{0}]() mutable {
+    const QByteArray piece = bytes.mid(at, size);
+    at += piece.size();
+    return piece;
+  };
+}
+
+QString describe(QStringView ns, QStringView name, const QString& a, const QString& b, const QString& rid) {
+  return QStringLiteral("%1|%2|a=%3|b=%4|rid=%5").arg(ns, name, a, b, rid);
+}
+
+QString or_none(QStringView v) { return v.isNull() ? QStringLiteral("<none>") : v.toString(); }
+
+// Every start element and the text of each <t>, read by XmlPart.
+// The parser gets pieces of `size`.
+QStringList ours(const QByteArray& doc, qsizetype size, std::vector<qint64>* text_bytes = nullptr) {
+  XmlBudget budget;
+  XmlPart xml(pieces(doc), QStringLiteral("part.xml"), budget, XmlBudget::Part::Values);
+  xml.setPieceBytes(size);
+  QStringList out;
+  while (xml.nextStart()) {
+    out << describe(xml.namespaceUri(), xml.name(), or_none(xml.attributeView(u"a")), or_none(xml.attributeView(u"b")),
+                    xml.relationshipAttribute(u"id"));
+    if (xml.name() == u"t") {
+      out << QStringLiteral("T:") + xml.text();
+      if (text_bytes) text_bytes->push_back(xml.textBytes());
+    }
+  }
+  return out;
+}
+
+// The same, read by QXmlStreamReader.
+QStringList qt(const QByteArray& doc) {
+  QXmlStreamReader x(doc);
+  QStringList out;
+  const auto value = [&x](QStringView name) {
+    for (const auto& a : x.attributes()) {
+      if (a.namespaceUri().isEmpty() && a.name() == name) return a.value().toString();
+    }
+    return QStringLiteral("<none>");
+  };
+  while (!x.atEnd()) {
+    if (x.readNext() != QXmlStreamReader::StartElement) continue;
+    QString rid;
+    for (const auto& a : x.attributes()) {
+      if (a.name() == u"id" && a.namespaceUri().endsWith(u"relationships")) rid = a.value().toString();
+    }
+    out << describe(x.namespaceUri(), x.name(), value(u"a"), value(u"b"), rid);
+    if (x.name() == u"t") {
+      QString text;
+      for (int depth = 1; depth > 0;) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::Characters && depth == 1) text += x.text();
+        if (token == QXmlStreamReader::StartElement) ++depth;
+        if (token == QXmlStreamReader::EndElement) --depth;
+      }
+      out << QStringLiteral("T:") + text;
+    }
+  }
+  EXPECT_FALSE(x.hasError()) << x.errorString().toStdString() << "\n" << doc.toStdString();
+  return out;
+}
+
+// A generated part: nested elements (some prefixed, some under an undeclared
+// default namespace) with attributes and texts of references, CDATA
+// sections, comments, processing instructions, line ends and non-ASCII
+// characters. `text_bytes` gets the bytes of XML each <t>'s own text is
+// written with.
+class Generator {
+ public:
+  explicit Generator(unsigned seed) : rng_(seed) {}
+
+  QByteArray document(std::vector<qint64>& text_bytes) {
+    text_bytes_ = &text_bytes;
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<worksheet xmlns=\"" + kMain +
+                     "\" xmlns:p=\"urn:p\" xmlns:r=\"" + kRels + "\">";
+    for (int i = pick(1, 6); i > 0; --i) element(out, 1);
+    return out + "</worksheet>";
+  }
+
+ private:
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  const char* one_of(std::initializer_list<const char*> items) {
+    return items.begin()[pick(0, static_cast<int>(items.size()) - 1)];
+  }
+
+  QByteArray value() {
+    QByteArray v;
+    for (int i = pick(0, 4); i > 0; --i) v += one_of({"v", "&lt;", "&#x20;", "\xE4\xB8\xAD", "&quot;", "'", "&amp;amp;", "\xC3\xA9"});
+    return v;
+  }
+
+  QByteArray attributes() {
+    QByteArray out;
+    if (pick(0, 2) == 0) out += " a=\"" + value() + "\"";
+    if (pick(0, 2) == 0) out += " p:a=\"shadow\"";
+    if (pick(0, 3) == 0) out += " b='" + value().replace('\'', "&apos;") + "'";
+    if (pick(0, 3) == 0) out += " r:id=\"rId" + QByteArray::number(pick(1, 9)) + "\"";
+    if (pick(0, 4) == 0) out += " xml:space=\"preserve\"";
+    return out;
+  }
+
+  // The content of a <t>: pieces of text and what the text skips.
+  QByteArray text() {
+    QByteArray out;
+    qint64 raw = 0;
+    for (int i = pick(0, 8); i > 0; --i) {
+      const int kind = pick(0, 12);
+      if (kind == 0) {
+        out += "<!-- c -->";
+      } else if (kind == 1) {
+        out += "<?pi d?>";
+      } else if (kind == 2) {
+        out += "<x a=\"1\">skipped<y/></x>";
+      } else {
+        const QByteArray piece = one_of({"x", "\xE4\xB8\xAD\xE6\x96\x87", "&lt;&lt;&lt;", "&amp;", "&#65;", "&#x4E2D;",
+                                         "&#0000066;", "<![CDATA[a<b&]]>", "\r\n", "\r", " ", "\xC3\xA9", "&#x1F600;"});
+        out += piece;
+        raw += piece.size();
+      }
+    }
+    text_bytes_->push_back(raw);
+    return out;
+  }
+
+  void element(QByteArray& out, int depth) {
+    const char* name = depth > 3 ? "t" : one_of({"row", "c", "t", "p:row", "v", "t"});
+    const bool unqualified = pick(0, 9) == 0;  // under xmlns=""
+    out += QByteArray("<") + name + attributes() + (unqualified ? " xmlns=\"\"" : "");
+    if (pick(0, 4) == 0 && QByteArray(name) != "t") {
+      out += "/>";
+      return;
+    }
+    out += ">";
+    if (QByteArray(name) == "t") {
+      out += text();
+    } else {
+      for (int i = pick(0, 3); i > 0; --i) {
+        if (pick(0, 2) == 0) out += one_of({"\n  ", "<!-- between -->", "stray"});
+        element(out, depth + 1);
+      }
+    }
+    out += QByteArray("</") + name + ">";
+  }
+
+  std::mt19937 rng_;
+  std::vector<qint64>* text_bytes_ = nullptr;
+};
+
+TEST(XmlPartReads, AsQtDoesOverGeneratedPartsInAnyPieces) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    Generator generator(seed);
+    std::vector<qint64> written;
+    const QByteArray doc = generator.document(written);
+    const QStringList expected = qt(doc);
+    for (const qsizetype size : {qsizetype{1}, qsizetype{3}, qsizetype{7}, doc.size()}) {
+      std::vector<qint64> told;
+      ASSERT_EQ(ours(doc, size, &told), expected) << "seed " << seed << ", pieces of " << size << "\n"
+                                                          << doc.toStdString();
+      // The bytes of each kept text, exactly as written.
+      ASSERT_EQ(told, written) << "seed " << seed << "\n" << doc.toStdString();
+    }
+  }
+}
+
+TEST(XmlPartReads, Utf16PartsAsTheirUtf8) {
+  const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet xmlns=\"%1\"><t a=\"\u4e2d\">"
+                                      "&lt;\u4e2d&#65;<![CDATA[b]]></t></worksheet>")
+                           .arg(QString::fromLatin1(kMain));
+  QByteArray le("\xFF\xFE", 2);
+  le.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  std::vector<qint64> told;
+  const QStringList read = ours(le, 5, &told);
+  const QString none = QStringLiteral("<none>");
+  EXPECT_EQ(read, QStringList({describe(QString::fromLatin1(kMain), u"worksheet", none, none, QString()),
+                               describe(QString::fromLatin1(kMain), u"t", QStringLiteral("\u4e2d"), QStringLiteral("<none>"), QString()),
+                               QStringLiteral("T:<\u4e2dAb")}));
+  // Two bytes a unit: "&lt;" 8, one character 2, "&#65;" 10, the CDATA section 26.
+  EXPECT_EQ(told, std::vector<qint64>({46}));
+}
+
+TEST(XmlPartReads, NamesPastTheKeptTableStayRight) {
+  QByteArray doc = "<w>";
+  for (int i = 0; i < 10'000; ++i) doc += "<n" + QByteArray::number(i) + " a=\"" + QByteArray::number(i) + "\"/>";
+  doc += "</w>";
+  XmlBudget budget;
+  XmlPart xml(doc, QStringLiteral("p"), budget, XmlBudget::Part::Values);
+  ASSERT_TRUE(xml.nextStart());
+  for (int i = 0; i < 10'000; ++i) {
+    ASSERT_TRUE(xml.nextStart());
+    ASSERT_EQ(xml.name(), QStringLiteral("n%1").arg(i));
+    ASSERT_EQ(xml.attributeView(u"a"), QString::number(i));
+  }
+  EXPECT_FALSE(xml.nextStart());
+}
+
+TEST(XmlPartReads, NamespacesResolveByScope) {
+  const QByteArray doc = "<x:worksheet xmlns:x=\"" + kMain + "\"><x:row/><row/><q xmlns=\"" + kMain +
+                         "\"><row xmlns=\"\"/><row/></q></x:worksheet>";
+  XmlBudget budget;
+  XmlPart xml(doc, QStringLiteral("p"), budget, XmlBudget::Part::Values);
+  QStringList main;
+  while (xml.nextStart()) main << (xml.isMain(QLatin1String("row")) ? "main row" : xml.name().toString());
+  EXPECT_EQ(main, QStringList({"worksheet", "main row", "row", "q", "row", "main row"}));
+}
+
+// Reads the part whole; the refusal's text, or "" when it loads.
+std::string refusal(ByteSource source, qsizetype size = XmlPart::kPieceBytes) {
+  try {
+    XmlBudget budget;
+    XmlPart xml(std::move(source), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Values);
+    xml.setPieceBytes(size);
+    while (xml.nextStart()) {
+      if (xml.name() == u"t") xml.text();
+    }
+    return "";
+  } catch (const IoError& e) {
+    return e.what();
+  }
+}
+
+// A part too long to hold: `head`, then `filler` for 64 MiB. Counts the
+// bytes given.
+ByteSource endless(const QByteArray& head, const QByteArray& filler, qint64& given) {
+  return [head, block = filler.repeated(std::max<qsizetype>(1, 4096 / filler.size())), &given]() {
+    if (given > (64 << 20)) return QByteArray();
+    const QByteArray piece = given == 0 ? head : block;
+    given += piece.size();
+    return piece;
+  };
+}
+
+TEST(XmlPartRefuses, TokensGrowingWithoutEndOnceTheyPassTheirLimit) {
+  struct Case {
+    const char* name;
+    QByteArray head, filler;
+    const char* refusal;
+    qint64 limit;
+  };
+  const Case cases[] = {
+      {"AttributeValue", "<w><c a=\"", "x", "tag, comment or processing instruction is longer", limits::kMaxXmlMarkup},
+      {"BlanksInATag", "<w><c", " ", "tag, comment or processing instruction is longer", limits::kMaxXmlMarkup},
+      {"Comment", "<w><!--", "x", "tag, comment or processing instruction is longer", limits::kMaxXmlMarkup},
+      {"Instruction", "<w><?pi ", "x", "tag, comment or processing instruction is longer", limits::kMaxXmlMarkup},
+      {"EndTag", "<w></w", " ", "tag, comment or processing instruction is longer", limits::kMaxXmlMarkup},
+      {"PaddedReference", "<w><v>&#", "0", "text between two tags is longer", limits::kMaxXmlTextRun},
+      {"Text", "<w><v>", "x", "text between two tags is longer", limits::kMaxXmlTextRun},
+      {"CData", "<w><v><![CDATA[", "x", "text between two tags is longer", limits::kMaxXmlTextRun},
+  };
+  for (const Case& c : cases) {
+    qint64 given = 0;
+    const std::string text = refusal(endless(c.head, c.filler, given));
+    EXPECT_NE(text.find(c.refusal), std::string::npos) << c.name << ": " << text;
+    EXPECT_NE(text.find("'xl/part.xml' (line 1, column"), std::string::npos) << c.name << ": " << text;
+    // Refused within a few pieces past the limit, whatever follows.
+    EXPECT_LT(given, c.limit + 4 * XmlPart::kPieceBytes) << c.name;
+  }
+}
+
+TEST(XmlPartRefuses, TokensJustWithinTheirLimitLoad) {
+  const QByteArray tag = "<c a=\"" + QByteArray(limits::kMaxXmlMarkup - 16, 'x') + "\"/>";
+  const QByteArray reference = "<t>&#" + QByteArray(limits::kMaxXmlTextRun - 16, '0') + "65;</t>";
+  const QByteArray doc = "<w>" + tag + tag + reference + "</w>";
+  for (const qsizetype size : {qsizetype{1000}, qsizetype{65536}, doc.size()}) {
+    EXPECT_EQ(refusal(pieces(doc), size), "") << size;
+  }
+}
+
+TEST(XmlPartRefuses, StructureLimitsAtTheTokenThatPassesThem) {
+  const QByteArray ok = "<w><c a=\"1\"/><c a=\"2\"/>";
+  QByteArray attributes;
+  for (int i = 0; i <= limits::kMaxXmlAttributes; ++i) attributes += " a" + QByteArray::number(i) + "=\"1\"";
+  QByteArray declarations;
+  for (int i = 0; i <= limits::kMaxXmlNamespaceDeclarations / 2; ++i) {
+    declarations += "<x xmlns:a" + QByteArray::number(i) + "=\"urn:a\" xmlns:b" + QByteArray::number(i) + "=\"urn:b\">";
+  }
+  const struct {
+    const char* name;
+    QByteArray tail;
+    const char* refusal;
+  } cases[] = {
+      {"Attributes", "<c" + attributes + "/></w>", "more than 64 attributes in 'xl/part.xml' (line 2"},
+      {"Declarations", declarations, "More than 128 namespace declarations are in scope in 'xl/part.xml' (line 2"},
+      {"Depth", QByteArray("<x>").repeated(limits::kMaxXmlDepth), "nested more than 128 deep in 'xl/part.xml' (line 2"},
+      {"Doctype", "<!DOCTYPE w [<!ENTITY e \"x\">]>", "Document type declarations are not allowed"},
+      {"UndeclaredEntity", "<t>&e;</t></w>", "Malformed XML: undefined entity in 'xl/part.xml' (line 2"},
+      {"UnboundPrefix", "<q:c/></w>", "namespace prefix 'q' is not declared in 'xl/part.xml' (line 2"},
+      {"Mismatched", "<c></d></w>", "Malformed XML: mismatched tag in 'xl/part.xml' (line 2"},
+      {"Truncated", "<c>", "Malformed XML"},
+  };
+  for (const auto& c : cases) {
+    const QByteArray doc = c.name == std::string("Doctype") ? c.tail + ok : ok + "\n" + c.tail;
+    // The elements before the refusal are read first.
+    XmlBudget budget;
+    XmlPart xml(pieces(doc), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Values);
+    xml.setPieceBytes(5);
+    int read = 0;
+    try {
+      while (xml.nextStart()) ++read;
+      ADD_FAILURE() << c.name << " loaded";
+    } catch (const IoError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
+      if (c.name != std::string("Doctype")) EXPECT_GE(read, 3) << c.name;
+    }
+  }
+}
+
+TEST(XmlPartRefuses, AnErrorOfTheSourcePassesThroughUnchanged) {
+  int calls = 0;
+  const ByteSource source = [&calls]() -> QByteArray {
+    if (++calls == 1) return "<w><c/>";
+    throw IoError(QStringLiteral("the member is damaged"));
+  };
+  XmlBudget budget;
+  XmlPart xml(source, QStringLiteral("p"), budget, XmlBudget::Part::Values);
+  try {
+    while (xml.nextStart()) {
+    }
+    ADD_FAILURE() << "loaded";
+  } catch (const IoError& e) {
+    EXPECT_STREQ(e.what(), "the member is damaged");
+  }
+}
+
+}  // namespace
