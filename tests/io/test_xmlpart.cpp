@@ -19,6 +19,7 @@
 
 using trelvo::io::ByteSource;
 using trelvo::io::IoError;
+using trelvo::io::XmlAllowance;
 using trelvo::io::XmlBudget;
 using trelvo::io::XmlPart;
 namespace limits = trelvo::limits;
@@ -27,6 +28,14 @@ namespace {
 
 const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const QByteArray kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A load's allowance that no part here comes near: these tests are about
+// the parser's own limits, not about what a part may cost.
+XmlAllowance parser_only() {
+  XmlAllowance a;
+  a.base_elements = a.base_markup = qint64{1} << 40;
+  return a;
+}
 
 // The bytes in pieces of `size` (the last one shorter).
 ByteSource pieces(const QByteArray& bytes, qsizetype size = 4096) {
@@ -46,7 +55,7 @@ QString or_none(QStringView v) { return v.isNull() ? QStringLiteral("<none>") : 
 // Every start element and the text of each <t>, read by XmlPart.
 // The parser gets pieces of `size`.
 QStringList ours(const QByteArray& doc, qsizetype size, std::vector<qint64>* text_bytes = nullptr) {
-  XmlBudget budget;
+  XmlBudget budget(parser_only());
   XmlPart xml(pieces(doc), QStringLiteral("part.xml"), budget, XmlBudget::Part::Values);
   xml.setPieceBytes(size);
   QStringList out;
@@ -215,7 +224,7 @@ TEST(XmlPartReads, NamesPastTheKeptTableStayRight) {
   QByteArray doc = "<w>";
   for (int i = 0; i < 10'000; ++i) doc += "<n" + QByteArray::number(i) + " a=\"" + QByteArray::number(i) + "\"/>";
   doc += "</w>";
-  XmlBudget budget;
+  XmlBudget budget(parser_only());
   XmlPart xml(doc, QStringLiteral("p"), budget, XmlBudget::Part::Values);
   ASSERT_TRUE(xml.nextStart());
   for (int i = 0; i < 10'000; ++i) {
@@ -229,7 +238,7 @@ TEST(XmlPartReads, NamesPastTheKeptTableStayRight) {
 TEST(XmlPartReads, NamespacesResolveByScope) {
   const QByteArray doc = "<x:worksheet xmlns:x=\"" + kMain + "\"><x:row/><row/><q xmlns=\"" + kMain +
                          "\"><row xmlns=\"\"/><row/></q></x:worksheet>";
-  XmlBudget budget;
+  XmlBudget budget(parser_only());
   XmlPart xml(doc, QStringLiteral("p"), budget, XmlBudget::Part::Values);
   QStringList main;
   while (xml.nextStart()) main << (xml.isMain(QLatin1String("row")) ? "main row" : xml.name().toString());
@@ -239,7 +248,7 @@ TEST(XmlPartReads, NamespacesResolveByScope) {
 // Reads the part whole; the refusal's text, or "" when it loads.
 std::string refusal(ByteSource source, qsizetype size = XmlPart::kPieceBytes) {
   try {
-    XmlBudget budget;
+    XmlBudget budget(parser_only());
     XmlPart xml(std::move(source), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Values);
     xml.setPieceBytes(size);
     while (xml.nextStart()) {
@@ -323,7 +332,7 @@ TEST(XmlPartRefuses, StructureLimitsAtTheTokenThatPassesThem) {
   for (const auto& c : cases) {
     const QByteArray doc = c.name == std::string("Doctype") ? c.tail + ok : ok + "\n" + c.tail;
     // The elements before the refusal are read first.
-    XmlBudget budget;
+    XmlBudget budget(parser_only());
     XmlPart xml(pieces(doc), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Values);
     xml.setPieceBytes(5);
     int read = 0;
@@ -343,7 +352,7 @@ TEST(XmlPartRefuses, AnErrorOfTheSourcePassesThroughUnchanged) {
     if (++calls == 1) return "<w><c/>";
     throw IoError(QStringLiteral("the member is damaged"));
   };
-  XmlBudget budget;
+  XmlBudget budget(parser_only());
   XmlPart xml(source, QStringLiteral("p"), budget, XmlBudget::Part::Values);
   try {
     while (xml.nextStart()) {
