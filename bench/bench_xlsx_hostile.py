@@ -384,7 +384,7 @@ CASES = [
      lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": long_attributes_sheet(500, MiB - 64)})),
     ("100,000 number formats of 4,096",
      lambda p: write_workbook(p, {"xl/styles.xml": number_formats(100_000, 4_096)})),
-    ("2,000,001 filled cells", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": cells_sheet(2_000_001)})),
+    ("2,100,001 filled cells", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": cells_sheet(2_100_001)})),
     ("500 start tags, 1 MiB blanks inside",
      lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(in_tag_blanks(500, MiB - 64))})),
     ("500 tags, 1 MiB blanks around '='",
@@ -443,7 +443,7 @@ EXPECTED = {
     "UTF-7: 80,000 namespaces, 10^6 rows": REFUSED,
     "80 million empty <row/>": REFUSED,  # past the grid's rows
     "100,000 number formats of 4,096": REFUSED,  # past the number formats' total
-    "2,000,001 filled cells": LOADS,  # within the cells one load may fill
+    "2,100,001 filled cells": REFUSED,  # past the cells one load may fill
     "valid: 500,000 rows x 4": LOADS,
 }
 

@@ -80,7 +80,9 @@ int run(const QStringList& args) {
       XlsxReader reader(path);
       return reader.readSheet(reader.activeSheet());
     }();
-    std::printf("%zu %d\n", t.dense_rows().size(), t.width);
+    // The table's own extent: a dense copy would weigh what the sheet spans,
+    // not what the reader holds.
+    std::printf("%d %d\n", t.height, t.width);
     return 0;
   }
   if (mode == QLatin1String("fill") && args.size() > 3) {
