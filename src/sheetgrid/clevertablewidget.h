@@ -652,20 +652,28 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   QPointer<QLineEdit> typed_editor_;
   QPersistentModelIndex typed_cell_;
   void watch_content();
-  // The filled extent: every row from filled_rows_ on and every column from
-  // filled_cols_ on holds no content (kUnknownExtent: not known, every line
+  // The filled extent: no row from filled_rows_ on and no column from
+  // filled_cols_ on holds a cell item (kUnknownExtent: not known, every line
   // is read). Kept from the model's signals, widened before a change can put
-  // content past it (a line inserted, moved, a sort, a reset), narrowed
-  // after lines went, raised by every cell written (cellChanged, connected
-  // before any other receiver, and dataChanged); _max_content_pos narrows it
-  // to the content extent it finds. Writes with the model's signals blocked
-  // must leave it true (_change_columns puts the cells back in their rows and
-  // lets the column change through).
+  // a cell past it (a line inserted, moved, a sort, a reset), narrowed after
+  // lines went, raised by every cell written (cellChanged, connected before
+  // any other receiver, and dataChanged); _max_content_pos narrows it to the
+  // last lines it finds holding a cell. Writes with the model's signals
+  // blocked must leave it true (_change_columns puts the cells back in their
+  // rows and lets the column change through).
   static constexpr int kUnknownExtent = std::numeric_limits<int>::max();
   int filled_rows_ = 0;
   int filled_cols_ = 0;
   void watch_filled_extent();
   void note_filled(int row, int col);
+  // Whether a line of the filled extent holds any cell item, and one that is
+  // not empty (the search stops there).
+  struct CellsInLine {
+    bool any = false;
+    bool filled = false;
+  };
+  CellsInLine row_cells(int row) const;
+  CellsInLine col_cells(int col) const;
   int bulk_depth_ = 0;
   // The debug lines written during the outermost bulk, passed on joined as
   // it ends.

@@ -15,18 +15,36 @@
 
 using trelvo::io::is_empty_cell_text;
 
-bool CleverTableWidget::row_is_empty(int row) const {
-  if (row < 0 || row >= std::min(rowCount(), filled_rows_)) return true;
+bool CleverTableWidget::row_is_empty(int row) const { return !row_cells(row).filled; }
+
+bool CleverTableWidget::col_is_empty(int col) const { return !col_cells(col).filled; }
+
+CleverTableWidget::CellsInLine CleverTableWidget::row_cells(int row) const {
+  CellsInLine found;
+  if (row < 0 || row >= std::min(rowCount(), filled_rows_)) return found;
   for (int col = std::min(columnCount(), filled_cols_) - 1; col >= 0; --col)
-    if (!is_empty_cell_text(cellText(item(row, col)))) return false;
-  return true;
+    if (const QTableWidgetItem* it = item(row, col)) {
+      found.any = true;
+      if (!is_empty_cell_text(cellText(it))) {
+        found.filled = true;
+        break;
+      }
+    }
+  return found;
 }
 
-bool CleverTableWidget::col_is_empty(int col) const {
-  if (col < 0 || col >= std::min(columnCount(), filled_cols_)) return true;
+CleverTableWidget::CellsInLine CleverTableWidget::col_cells(int col) const {
+  CellsInLine found;
+  if (col < 0 || col >= std::min(columnCount(), filled_cols_)) return found;
   for (int row = std::min(rowCount(), filled_rows_) - 1; row >= 0; --row)
-    if (!is_empty_cell_text(cellText(item(row, col)))) return false;
-  return true;
+    if (const QTableWidgetItem* it = item(row, col)) {
+      found.any = true;
+      if (!is_empty_cell_text(cellText(it))) {
+        found.filled = true;
+        break;
+      }
+    }
+  return found;
 }
 
 void CleverTableWidget::note_filled(int row, int col) {
@@ -196,16 +214,27 @@ void CleverTableWidget::_max_content_pos() {
     extent_pending_ = true;
     return;
   }
-  // The lines past the filled extent are empty: the search starts at it, and
-  // narrows it to what it finds (row and column 0 count as filled).
+  // The lines past the filled extent hold no cell: the search starts at it,
+  // and narrows it to the last line found holding a cell, empty or not (row
+  // and column 0 count as holding one).
   const int rows = rowCount();
   const int cols = columnCount();
   int max_row = rows > 0 ? std::max(0, std::min(rows, filled_rows_) - 1) : -1;
-  while (max_row >= 1 && row_is_empty(max_row)) --max_row;
-  filled_rows_ = std::min(filled_rows_, max_row + 1);
+  int last_cells_row = -1;
+  for (; max_row >= 1; --max_row) {
+    const CellsInLine in_row = row_cells(max_row);
+    if (in_row.any && last_cells_row < 0) last_cells_row = max_row;
+    if (in_row.filled) break;
+  }
+  filled_rows_ = std::min(filled_rows_, std::max(last_cells_row, max_row) + 1);
   int max_col = cols > 0 ? std::max(0, std::min(cols, filled_cols_) - 1) : -1;
-  while (max_col >= 1 && col_is_empty(max_col)) --max_col;
-  filled_cols_ = std::min(filled_cols_, max_col + 1);
+  int last_cells_col = -1;
+  for (; max_col >= 1; --max_col) {
+    const CellsInLine in_col = col_cells(max_col);
+    if (in_col.any && last_cells_col < 0) last_cells_col = max_col;
+    if (in_col.filled) break;
+  }
+  filled_cols_ = std::min(filled_cols_, std::max(last_cells_col, max_col) + 1);
   max_content_row = max_row;
   max_content_col = max_col;
   emit ContentsChangeSignal(max_row, max_col);

@@ -1,5 +1,6 @@
 // Empty cells, the content extent and its signal, trimming, header
 // renumbering and the bulk guard.
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -152,12 +153,28 @@ class GridExtentTest : public QObject {
             else if (rows > 0)
               grid.removeRow(row);
             break;
-          case 7:
-            if (below(2))
-              grid._change_columns(below(cols + 1), 1 + below(2));
-            else if (cols > 0)
-              grid._change_columns(col, -1 - below(std::min(2, cols - col)));
+          case 7: {
+            // Every cell, blank ones included, moves with its column.
+            QMap<QPair<int, int>, QString> before;
+            for (int r = 0; r < rows; ++r)
+              for (int c = 0; c < cols; ++c)
+                if (const QTableWidgetItem* it = grid.item(r, c)) before[{r, c}] = cellText(it);
+            const int at = below(2) || cols == 0 ? below(cols + 1) : col;
+            const int count = at < cols && below(2) ? -1 - below(std::min(2, cols - at)) : 1 + below(2);
+            grid._change_columns(at, count);
+            QMap<QPair<int, int>, QString> expected;
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+              const int c = it.key().second;
+              if (count < 0 && c >= at && c < at - count) continue;
+              expected[{it.key().first, c < at ? c : c + count}] = it.value();
+            }
+            QMap<QPair<int, int>, QString> now;
+            for (int r = 0; r < grid.rowCount(); ++r)
+              for (int c = 0; c < grid.columnCount(); ++c)
+                if (const QTableWidgetItem* it = grid.item(r, c)) now[{r, c}] = cellText(it);
+            QCOMPARE(now, expected);
             break;
+          }
           case 8:
             grid.setRowCount(below(14));
             break;
