@@ -80,12 +80,15 @@ void CleverTableWidget::watch_filled_extent() {
           [this, removed](const QModelIndex&, int first, int last) { removed(filled_rows_, first, last); });
   connect(m, &QAbstractItemModel::columnsRemoved, this,
           [this, removed](const QModelIndex&, int first, int last) { removed(filled_cols_, first, last); });
-  // Cells moved as a whole (a sort, a move, a reset): read everything once.
+  // Cells moved as a whole (a sort, a move): read everything once.
   const auto unknown = [this] { filled_rows_ = filled_cols_ = kUnknownExtent; };
   connect(m, &QAbstractItemModel::rowsAboutToBeMoved, this, unknown);
   connect(m, &QAbstractItemModel::columnsAboutToBeMoved, this, unknown);
   connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, unknown);
+  // The table's model resets only as it drops every cell (clear,
+  // clearContents): none is left.
   connect(m, &QAbstractItemModel::modelAboutToBeReset, this, unknown);
+  connect(m, &QAbstractItemModel::modelReset, this, [this] { filled_rows_ = filled_cols_ = 0; });
 }
 
 namespace {

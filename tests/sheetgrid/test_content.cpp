@@ -185,7 +185,10 @@ class GridExtentTest : public QObject {
             if (cols > 0) grid.sortItems(col, below(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
             break;
           case 11:
-            if (below(3) == 0) grid.clearContents();
+            if (below(3) == 0)
+              grid.clearContents();
+            else if (below(3) == 0)
+              grid.clear();
             break;
           case 12: {
             // A write unseen by the grid's own signals' receivers.
