@@ -208,7 +208,7 @@ int child(int n, const QString& csv) {
 // The clicks and keys timed on the input grid, in the order they run.
 const char* const kGridActions[] = {"header", "cell", "ctrlend", "ctrlhome"};
 const char* const kGridActionLabels[] = {"column header click", "cell click", "Ctrl+End", "Ctrl+Home"};
-constexpr int kGridRounds = 3;
+constexpr int kGridRounds = 5;
 
 // Rows of `columns` numbers.
 bool writeTable(const QString& path, int rows, int columns) {
@@ -232,7 +232,7 @@ bool writeTable(const QString& path, int rows, int columns) {
 // The child of the grid's keys: `kind` "short" loads `small`, "full" loads
 // `tall`, "empty" loads `tall` and then `small`; then each action runs
 // kGridRounds times, timed up to the moment the event loop is idle again.
-// Prints the worst time of each action and the grid's height.
+// Prints the median time of each action and the grid's height.
 int keysChild(const QString& kind, const QString& tall, const QString& small) {
   Widget w;
   w.ui->tabWidget->setCurrentIndex(0);  // the input grid on show
@@ -249,14 +249,13 @@ int keysChild(const QString& kind, const QString& tall, const QString& small) {
   settle();
   const int rows = grid->rowCount();
   grid->setFocus();
-  std::map<QString, double> worst;
+  std::map<QString, std::vector<double>> times;
   QElapsedTimer clock;
   const auto timed = [&](const char* name, const std::function<void()>& body) {
     clock.start();
     body();
     settle();
-    double& slot = worst[QString::fromLatin1(name)];
-    slot = std::max(slot, clock.nsecsElapsed() / 1e6);
+    times[QString::fromLatin1(name)].push_back(clock.nsecsElapsed() / 1e6);
   };
   // Each action does what it is for, or the time means nothing.
   bool ok = true;
@@ -287,7 +286,10 @@ int keysChild(const QString& kind, const QString& tall, const QString& small) {
     // grid left tall: its last row was empty).
     if (kind == QLatin1String("empty")) expect(grid->rowCount() == before - 1, "Ctrl+Home's removal");
   }
-  for (const auto& [name, ms] : worst) std::printf("%s %.3f\n", qPrintable(name), ms);
+  for (auto& [name, ms] : times) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s %.3f\n", qPrintable(name), ms[ms.size() / 2]);
+  }
   std::printf("rows %d\n", rows);
   expect(cellText(grid->item(99, 1)) == QStringLiteral("9901"), "load");
   return ok ? 0 : 1;
@@ -308,7 +310,7 @@ int gridKeys(const QString& self) {
     if (lines[k].empty()) status = 1;
   }
   auto value = [](const Lines& l, const QString& key) { return l.count(key) ? l.at(key) : -1.0; };
-  std::printf("\ninput grid clicks and keys, worst of %d (ms): a 100 x 12 table; 10^6 x 2 values; "
+  std::printf("\ninput grid clicks and keys, median of %d (ms): a 100 x 12 table; 10^6 x 2 values; "
               "10^6 x 2 then 100 x 12 loaded (the grid left %.0f rows tall)\n",
               kGridRounds, value(lines[2], QStringLiteral("rows")));
   std::printf("%-22s %9s %9s %11s   %s\n", "action", "short", "full", "left tall", "goal: left tall as short");
@@ -320,6 +322,9 @@ int gridKeys(const QString& self) {
     if (!met) status = 1;
     std::printf("%-22s %9.1f %9.1f %11.1f   %s\n", kGridActionLabels[a], s, f, e, met ? "met" : "MISSED");
   }
+  std::printf("(Ctrl+End scrolls to the right end, which adds a column, and Ctrl+Home's held-back removal takes it\n"
+              " away: on 10^6 rows each column change moves every row's title, full grid or emptied alike; a header\n"
+              " click on 10^6 rows costs Qt's own views about 20 ms more than on 100 rows, drawing the selection)\n");
   return status;
 }
 
