@@ -8,8 +8,8 @@
 // so that its peak memory is its own.
 //
 // Then the input grid's clicks and far keys (a column header click, a cell
-// click, Ctrl+End, Ctrl+Home, whose scroll makes a removal the grid holds
-// back until the key is handled) on three grids: a short one (a 100 x 12 CSV
+// click, Ctrl+End, PageUp and Ctrl+Home, whose scrolls make removals the
+// grid holds back until the key is handled) on three grids: a short one (a 100 x 12 CSV
 // loaded), one of 10^6 rows full of values (a 10^6 x 2 CSV), and one left
 // 10^6 rows tall and empty past row 100 (the 10^6 x 2 CSV, then the
 // 100 x 12 one), each in a child process ("bench_window --keys KIND").
@@ -206,8 +206,8 @@ int child(int n, const QString& csv) {
 }
 
 // The clicks and keys timed on the input grid, in the order they run.
-const char* const kGridActions[] = {"header", "cell", "ctrlend", "ctrlhome"};
-const char* const kGridActionLabels[] = {"column header click", "cell click", "Ctrl+End", "Ctrl+Home"};
+const char* const kGridActions[] = {"header", "cell", "ctrlend", "pageup", "ctrlhome"};
+const char* const kGridActionLabels[] = {"column header click", "cell click", "Ctrl+End", "PageUp", "Ctrl+Home"};
 constexpr int kGridRounds = 5;
 
 // Rows of `columns` numbers.
@@ -231,7 +231,8 @@ bool writeTable(const QString& path, int rows, int columns) {
 
 // The child of the grid's keys: `kind` "short" loads `small`, "full" loads
 // `tall`, "empty" loads `tall` and then `small`; then each action runs
-// kGridRounds times, timed up to the moment the event loop is idle again.
+// kGridRounds times (each round on a grid loaded afresh), timed up to the
+// moment the event loop is idle again.
 // Prints the median time of each action and the grid's height.
 int keysChild(const QString& kind, const QString& tall, const QString& small) {
   Widget w;
@@ -242,13 +243,22 @@ int keysChild(const QString& kind, const QString& tall, const QString& small) {
   w.show();
   QApplication::processEvents();
   CleverTableWidget* grid = w.ui->inputTable;
-  if (kind != QLatin1String("short")) grid->load_csv(tall);
-  settle();
-  if (grid->columnCount() < 12) std::fprintf(stderr, "%s: only %d columns shown\n", qPrintable(kind), grid->columnCount());
-  if (kind != QLatin1String("full")) grid->load_csv(small);
-  settle();
+  // Loaded afresh for each round: a round's moves may shed the empty rows.
+  const auto load = [&] {
+    grid->clearSelection();
+    grid->setCurrentCell(0, 0);
+    if (kind != QLatin1String("short")) grid->load_csv(tall);
+    settle();
+    if (grid->columnCount() < 12)
+      std::fprintf(stderr, "%s: only %d columns shown\n", qPrintable(kind), grid->columnCount());
+    if (kind != QLatin1String("full")) grid->load_csv(small);
+    settle();
+    grid->scrollToTop();
+    settle();
+    grid->setFocus();
+  };
+  load();
   const int rows = grid->rowCount();
-  grid->setFocus();
   std::map<QString, std::vector<double>> times;
   QElapsedTimer clock;
   const auto timed = [&](const char* name, const std::function<void()>& body) {
@@ -264,6 +274,8 @@ int keysChild(const QString& kind, const QString& tall, const QString& small) {
     ok = ok && done;
   };
   for (int round = 0; round < kGridRounds; ++round) {
+    if (round > 0) load();
+    expect(grid->rowCount() == rows, "the reload");
     timed("header", [&] {
       QHeaderView* header = grid->horizontalHeader();
       const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
@@ -279,12 +291,17 @@ int keysChild(const QString& kind, const QString& tall, const QString& small) {
     const int last_row = grid->rowCount() - 1, last_column = grid->columnCount() - 1;
     timed("ctrlend", [&] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); });
     expect(grid->currentRow() == last_row && grid->currentColumn() == last_column, "Ctrl+End");
+    // The scroll a page up makes a removal of the last row (empty: the one
+    // the arrival at the end added), held back until the key is handled.
+    const int tall = grid->rowCount();
+    timed("pageup", [&] { QTest::keyClick(grid, Qt::Key_PageUp); });
+    expect(grid->currentRow() < last_row && grid->rowCount() == tall - 1, "PageUp and its removal");
     const int before = grid->rowCount();
     timed("ctrlhome", [&] { QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier); });
     expect(grid->currentRow() == 0 && grid->currentColumn() == 0, "Ctrl+Home");
-    // Its scroll's removal, held back while the key ran, is done (on the
-    // grid left tall: its last row was empty).
-    if (kind == QLatin1String("empty")) expect(grid->rowCount() == before - 1, "Ctrl+Home's removal");
+    // Its scroll's removals, held back while the key ran, are done (on the
+    // grid left tall: its last rows are empty).
+    if (kind == QLatin1String("empty")) expect(grid->rowCount() < before, "Ctrl+Home's removal");
   }
   for (auto& [name, ms] : times) {
     std::sort(ms.begin(), ms.end());
