@@ -44,6 +44,8 @@ CleverTableWidget::CleverTableWidget(QWidget* parent, int rowCount, int columnCo
 
   max_content_row = 0;
   max_content_col = 0;
+  // Before any other receiver of cellChanged reads the cells.
+  watch_filled_extent();
   connect(this, &QTableWidget::cellChanged, this, &CleverTableWidget::_cell_change_);
   whole_rows = QList<int>{};
   whole_cols = QList<int>{};

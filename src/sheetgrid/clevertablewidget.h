@@ -20,6 +20,7 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -251,7 +252,9 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
 
   // ---- empty cells, content extent, trimming --------------------------------
   // True when no cell of the line holds text other than "" or " " (a missing
-  // item counts as ""). Any index outside the grid has no items.
+  // item counts as ""). Any index outside the grid has no items. Only the
+  // cells inside the filled extent (see filled_rows_) are read, so a grid
+  // left tall and empty costs what a short one does.
   bool row_is_empty(int row) const;
   bool col_is_empty(int col) const;
   // Recomputes (max_content_row, max_content_col): last row / column >= 1
@@ -268,8 +271,8 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
     qint64 filled = 0;
     qint64 units = 0;
   };
-  // Counted over every place on the first call after the cells changed, then
-  // kept until the model reports the next change.
+  // Counted over every place of the filled extent on the first call after
+  // the cells changed, then kept until the model reports the next change.
   Content content() const;
   qint64 filled_cell_count() const { return content().filled; }
   // Changes with every change of the cells: each one the model reports, and
@@ -653,6 +656,28 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   QPointer<QLineEdit> typed_editor_;
   QPersistentModelIndex typed_cell_;
   void watch_content();
+  // The filled extent: no row from filled_rows_ on and no column from
+  // filled_cols_ on holds a cell item (kUnknownExtent: not known, every line
+  // is read). Kept from the model's signals, widened before a change can put
+  // a cell past it (a line inserted, moved, a sort, a reset), narrowed after
+  // lines went, raised by every cell written (cellChanged, connected before
+  // any other receiver, and dataChanged); _max_content_pos narrows it to the
+  // last lines it finds holding a cell. Writes with the model's signals
+  // blocked must leave it true (_change_columns puts the cells back in their
+  // rows and lets the column change through).
+  static constexpr int kUnknownExtent = std::numeric_limits<int>::max();
+  int filled_rows_ = 0;
+  int filled_cols_ = 0;
+  void watch_filled_extent();
+  void note_filled(int row, int col);
+  // Whether a line of the filled extent holds any cell item, and one that is
+  // not empty (the search stops there).
+  struct CellsInLine {
+    bool any = false;
+    bool filled = false;
+  };
+  CellsInLine row_cells(int row) const;
+  CellsInLine col_cells(int col) const;
   int bulk_depth_ = 0;
   // The debug lines written during the outermost bulk, passed on joined as
   // it ends.

@@ -125,8 +125,11 @@ void CleverTableWidget::_change_columns(int at, int count) {
   BulkGuard reshaping(*this);
   {
     const QSignalBlocker blocker(model());
+    // No cell lies past the filled extent.
+    const int cell_rows = std::min(rows, filled_rows_);
+    const int cell_columns = std::min(columns, filled_cols_);
     for (int row = 0; row < rows; ++row) {
-      for (int column = 0; column < columns; ++column) {
+      for (int column = 0; row < cell_rows && column < cell_columns; ++column) {
         if (!item(row, column)) continue;
         QTableWidgetItem* it = takeItem(row, column);
         const int to = target(column);

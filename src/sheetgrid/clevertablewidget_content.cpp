@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
 #include "sheetgrid/debuglines.h"
@@ -13,18 +15,80 @@
 
 using trelvo::io::is_empty_cell_text;
 
-bool CleverTableWidget::row_is_empty(int row) const {
-  if (row < 0 || row >= rowCount()) return true;
-  for (int col = columnCount() - 1; col >= 0; --col)
-    if (!is_empty_cell_text(cellText(item(row, col)))) return false;
-  return true;
+bool CleverTableWidget::row_is_empty(int row) const { return !row_cells(row).filled; }
+
+bool CleverTableWidget::col_is_empty(int col) const { return !col_cells(col).filled; }
+
+CleverTableWidget::CellsInLine CleverTableWidget::row_cells(int row) const {
+  CellsInLine found;
+  if (row < 0 || row >= std::min(rowCount(), filled_rows_)) return found;
+  for (int col = std::min(columnCount(), filled_cols_) - 1; col >= 0; --col)
+    if (const QTableWidgetItem* it = item(row, col)) {
+      found.any = true;
+      if (!is_empty_cell_text(cellText(it))) {
+        found.filled = true;
+        break;
+      }
+    }
+  return found;
 }
 
-bool CleverTableWidget::col_is_empty(int col) const {
-  if (col < 0 || col >= columnCount()) return true;
-  for (int row = rowCount() - 1; row >= 0; --row)
-    if (!is_empty_cell_text(cellText(item(row, col)))) return false;
-  return true;
+CleverTableWidget::CellsInLine CleverTableWidget::col_cells(int col) const {
+  CellsInLine found;
+  if (col < 0 || col >= std::min(columnCount(), filled_cols_)) return found;
+  for (int row = std::min(rowCount(), filled_rows_) - 1; row >= 0; --row)
+    if (const QTableWidgetItem* it = item(row, col)) {
+      found.any = true;
+      if (!is_empty_cell_text(cellText(it))) {
+        found.filled = true;
+        break;
+      }
+    }
+  return found;
+}
+
+void CleverTableWidget::note_filled(int row, int col) {
+  filled_rows_ = std::max(filled_rows_, row + 1);
+  filled_cols_ = std::max(filled_cols_, col + 1);
+}
+
+void CleverTableWidget::watch_filled_extent() {
+  QAbstractItemModel* m = model();
+  // A cell written: its receivers may read the cells before the model's
+  // dataChanged reaches the grid.
+  connect(this, &QTableWidget::cellChanged, this, [this](int row, int col) { note_filled(row, col); });
+  connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& top_left, const QModelIndex& bottom_right) {
+    if (top_left.isValid() && bottom_right.isValid())
+      note_filled(std::max(top_left.row(), bottom_right.row()), std::max(top_left.column(), bottom_right.column()));
+    else
+      filled_rows_ = filled_cols_ = kUnknownExtent;
+  });
+  // Lines inserted before the extent push it on (before they come: nothing
+  // reads the cells past a bound that is already wrong); lines removed
+  // before it pull it back (after they went).
+  const auto inserted = [](int& bound, int first, int last) {
+    if (bound != kUnknownExtent && first < bound) bound = int(std::min<qint64>(qint64(bound) + last - first + 1, kUnknownExtent));
+  };
+  const auto removed = [](int& bound, int first, int last) {
+    if (bound != kUnknownExtent && first < bound) bound = std::max(first, bound - (last - first + 1));
+  };
+  connect(m, &QAbstractItemModel::rowsAboutToBeInserted, this,
+          [this, inserted](const QModelIndex&, int first, int last) { inserted(filled_rows_, first, last); });
+  connect(m, &QAbstractItemModel::columnsAboutToBeInserted, this,
+          [this, inserted](const QModelIndex&, int first, int last) { inserted(filled_cols_, first, last); });
+  connect(m, &QAbstractItemModel::rowsRemoved, this,
+          [this, removed](const QModelIndex&, int first, int last) { removed(filled_rows_, first, last); });
+  connect(m, &QAbstractItemModel::columnsRemoved, this,
+          [this, removed](const QModelIndex&, int first, int last) { removed(filled_cols_, first, last); });
+  // Cells moved as a whole (a sort, a move): read everything once.
+  const auto unknown = [this] { filled_rows_ = filled_cols_ = kUnknownExtent; };
+  connect(m, &QAbstractItemModel::rowsAboutToBeMoved, this, unknown);
+  connect(m, &QAbstractItemModel::columnsAboutToBeMoved, this, unknown);
+  connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, unknown);
+  // The table's model resets only as it drops every cell (clear,
+  // clearContents): none is left.
+  connect(m, &QAbstractItemModel::modelAboutToBeReset, this, unknown);
+  connect(m, &QAbstractItemModel::modelReset, this, [this] { filled_rows_ = filled_cols_ = 0; });
 }
 
 namespace {
@@ -39,8 +103,10 @@ CleverTableWidget::Content content_of(const QString& text) {
 CleverTableWidget::Content CleverTableWidget::content() const {
   if (content_) return *content_;
   Content total;
-  for (int row = 0; row < rowCount(); ++row)
-    for (int col = 0; col < columnCount(); ++col)
+  const int rows = std::min(rowCount(), filled_rows_);
+  const int cols = std::min(columnCount(), filled_cols_);
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < cols; ++col)
       if (const QTableWidgetItem* it = item(row, col)) {
         const Content c = content_of(cellText(it));
         total.filled += c.filled;
@@ -151,16 +217,27 @@ void CleverTableWidget::_max_content_pos() {
     extent_pending_ = true;
     return;
   }
-  int max_row = rowCount() - 1;
-  int max_col = columnCount() - 1;
-  for (int r = max_row; r >= 1; --r) {
-    if (!row_is_empty(r)) break;
-    --max_row;
+  // The lines past the filled extent hold no cell: the search starts at it,
+  // and narrows it to the last line found holding a cell, empty or not (row
+  // and column 0 count as holding one).
+  const int rows = rowCount();
+  const int cols = columnCount();
+  int max_row = rows > 0 ? std::max(0, std::min(rows, filled_rows_) - 1) : -1;
+  int last_cells_row = -1;
+  for (; max_row >= 1; --max_row) {
+    const CellsInLine in_row = row_cells(max_row);
+    if (in_row.any && last_cells_row < 0) last_cells_row = max_row;
+    if (in_row.filled) break;
   }
-  for (int c = max_col; c >= 1; --c) {
-    if (!col_is_empty(c)) break;
-    --max_col;
+  filled_rows_ = std::min(filled_rows_, std::max(last_cells_row, max_row) + 1);
+  int max_col = cols > 0 ? std::max(0, std::min(cols, filled_cols_) - 1) : -1;
+  int last_cells_col = -1;
+  for (; max_col >= 1; --max_col) {
+    const CellsInLine in_col = col_cells(max_col);
+    if (in_col.any && last_cells_col < 0) last_cells_col = max_col;
+    if (in_col.filled) break;
   }
+  filled_cols_ = std::min(filled_cols_, std::max(last_cells_col, max_col) + 1);
   max_content_row = max_row;
   max_content_col = max_col;
   emit ContentsChangeSignal(max_row, max_col);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -556,6 +557,131 @@ class GridExtendTest : public QObject {
       QCOMPARE(count(), many);
       if (protect == "current") QCOMPARE(grid->currentIndex(), far);
     }
+    QCOMPARE(cellText(grid->item(0, 0)), QStringLiteral("a"));
+  }
+
+  // A removal that becomes due while Qt's key, current-cell or scroll
+  // handler runs waits until that handler has returned (Qt still holds the
+  // index it moves or scrolls to), and is then done: each handler with
+  // something that moves the view from inside it (the owner answering a
+  // selection by scrolling or resizing, an open editor's text committed by
+  // the current cell's change, the scroll to a cell itself).
+  void heldRemovalWaitsForQtsHandler_data() {
+    QTest::addColumn<QString>("handler");  // "key", "current", "scroll"
+    QTest::addColumn<QString>("reaction");  // what moves the view inside it
+    QTest::newRow("key press: the owner scrolls on its selection") << "key" << "scroll";
+    QTest::newRow("key press: the owner resizes the grid on its selection") << "key" << "resize";
+    QTest::newRow("current cell changed: the owner scrolls on the commit") << "current" << "scroll";
+    QTest::newRow("current cell changed: the owner resizes on the commit") << "current" << "resize";
+    QTest::newRow("scroll to a cell above the view") << "scroll" << "";
+  }
+  void heldRemovalWaitsForQtsHandler() {
+    QFETCH(QString, handler);
+    QFETCH(QString, reaction);
+    QWidget window;
+    CleverTableWidget* grid = shown_grid(window, 60, 3, {420, 300});
+    QVERIFY(grid);
+    grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
+    // Row 59 holds the current cell and a range's corner: the grid keeps 60
+    // rows; the arrival at the scroll end adds a 61st, empty and unprotected.
+    grid->setCurrentCell(59, 0);
+    grid->enable_infinite();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const int rows = grid->rowCount();
+    const int columns = grid->columnCount();
+    QCOMPARE(rows, 61);
+    QVERIFY(grid->row_is_empty(rows - 1));
+    QVERIFY(grid->columnViewportPosition(columns - 1) < grid->viewport()->width());
+
+    bool inside = false;
+    QStringList during, after;
+    const auto note = [&](const char* kind, int first, int last) {
+      (inside ? during : after) << QStringLiteral("%1 %2-%3").arg(QLatin1String(kind)).arg(first).arg(last);
+    };
+    connect(grid->model(), &QAbstractItemModel::rowsAboutToBeRemoved, grid,
+            [&](const QModelIndex&, int first, int last) { note("rows", first, last); });
+    connect(grid->model(), &QAbstractItemModel::columnsAboutToBeRemoved, grid,
+            [&](const QModelIndex&, int first, int last) { note("columns", first, last); });
+    // Inside the handler: a step back from the scroll end (one removal
+    // attempt), or the grid made narrower (a refit that sheds the columns
+    // beyond the view).
+    const auto react = [grid, bar, reaction] {
+      if (reaction == "scroll")
+        bar->setValue(bar->value() > 0 ? bar->value() - 1 : 1);
+      else if (reaction == "resize")
+        grid->resize(grid->width() - 200, grid->height());
+    };
+    if (handler == "key") {
+      connect(grid, &CleverTableWidget::ItemSelectionSignal, grid, react, Qt::SingleShotConnection);
+      grid->setFocus();
+      inside = true;
+      QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+      inside = false;
+      QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+    } else if (handler == "current") {
+      // An editor open on the current cell: the change of the current cell
+      // commits its text.
+      grid->edit(grid->model()->index(59, 0));
+      auto* editor = grid->findChild<QLineEdit*>();
+      QVERIFY(editor);
+      editor->setText(QStringLiteral("z"));
+      connect(grid, &QTableWidget::cellChanged, grid, react, Qt::SingleShotConnection);
+      inside = true;
+      grid->selectionModel()->setCurrentIndex(grid->model()->index(57, 0), QItemSelectionModel::NoUpdate);
+      inside = false;
+      QCOMPARE(cellText(grid->item(59, 0)), QStringLiteral("z"));
+    } else {
+      inside = true;
+      grid->scrollTo(grid->model()->index(5, 0));
+      inside = false;
+      QCOMPARE(bar->value(), 5);
+    }
+    QCOMPARE(during, QStringList());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    // Done once the handler had returned.
+    QVERIFY2(!after.isEmpty(), "nothing removed");
+    if (reaction == "resize") {
+      QVERIFY(grid->columnCount() < columns);
+      QVERIFY(grid->columnViewportPosition(grid->columnCount() - 1) <= grid->viewport()->width());
+    } else {
+      QCOMPARE(grid->rowCount(), handler == "key" ? 59 : rows - 1);
+    }
+    QCOMPARE(cellText(grid->item(0, 0)), QStringLiteral("a"));
+  }
+
+  // A removal held back by a handler waits for a bulk that is running when
+  // its turn comes (an event loop inside the bulk, such as a box's): the
+  // lines a writer has just added stay for its cells, and the bulk's end
+  // refits instead.
+  void heldRemovalWaitsForARunningBulk() {
+    QWidget window;
+    CleverTableWidget* grid = shown_grid(window, 60, 3, {420, 300});
+    QVERIFY(grid);
+    grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
+    grid->setCurrentCell(59, 0);
+    grid->enable_infinite();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const int rows = grid->rowCount();
+    QCOMPARE(rows, 61);
+    grid->scrollTo(grid->model()->index(5, 0));  // the removal of row 60, held back
+    QCOMPARE(grid->rowCount(), rows);
+    {
+      CleverTableWidget::BulkGuard bulk(*grid);
+      grid->setRowCount(rows + 1);
+      QCoreApplication::processEvents();
+      QCOMPARE(grid->rowCount(), rows + 1);
+      grid->setItem(rows, 1, new CleverTableWidgetItem(QStringLiteral("b")));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(cellText(grid->item(rows, 1)), QStringLiteral("b"));
+    QCOMPARE(grid->rowCount(), rows + 1);
     QCOMPARE(cellText(grid->item(0, 0)), QStringLiteral("a"));
   }
 

@@ -1,9 +1,11 @@
 // Empty cells, the content extent and its signal, trimming, header
 // renumbering and the bulk guard.
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
+#include <random>
 
 #include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
@@ -102,6 +104,135 @@ class GridExtentTest : public QObject {
     QCOMPARE(spy.count(), 2);  // every recomputation emits, changed or not
     QCOMPARE(spy.at(0), (QList<QVariant>{maxRow, maxCol}));
     QCOMPARE(spy.at(1), spy.at(0));
+  }
+
+  // The grid reads only the cells inside the extent it has seen filled;
+  // over generated sequences of writes, line changes, sorts, clears and
+  // column changes (Qt's and the grid's refill), every emptiness test, the
+  // content extent and the content count agree with a scan of every cell.
+  void emptinessMatchesFullScan() {
+    std::mt19937 random(4242);
+    const auto below = [&random](int n) { return n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0; };
+    const QString texts[] = {QString(), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("=1+1"),
+                             QStringLiteral("7")};
+    const auto filled = [](const QTableWidgetItem* it) {
+      const QString text = cellText(it);
+      return !text.isEmpty() && text != QStringLiteral(" ");
+    };
+    for (int round = 0; round < 40; ++round) {
+      CleverTableWidget grid(nullptr, below(12), below(6));
+      grid.column_change_rows = below(2) == 0 ? 3 : 1 << 30;  // the refill, or Qt's way
+      for (int step = 0; step < 60; ++step) {
+        const int rows = grid.rowCount(), cols = grid.columnCount();
+        const int row = below(rows), col = below(cols);
+        const bool inside = rows > 0 && cols > 0;
+        const int kind = below(14);
+        QSignalSpy extent(&grid, &CleverTableWidget::ContentsChangeSignal);
+        switch (kind) {
+          case 0:
+          case 1:
+          case 2:
+            if (inside) grid.set_cell_text(row, col, texts[below(5)]);
+            break;
+          case 3:
+            // A plain item (the grid replaces it) or a formula cell placed whole.
+            if (inside && below(2))
+              grid.setItem(row, col, new QTableWidgetItem(texts[below(5)]));
+            else if (inside)
+              grid.setItem(row, col, new CleverTableWidgetItem(texts[below(5)]));
+            break;
+          case 4:
+            if (inside && grid.item(row, col)) setCellText(grid.item(row, col), texts[below(5)]);
+            break;
+          case 5:
+            if (inside) delete grid.takeItem(row, col);
+            break;
+          case 6:
+            if (below(2))
+              grid.insertRow(below(rows + 1));
+            else if (rows > 0)
+              grid.removeRow(row);
+            break;
+          case 7: {
+            // Every cell, blank ones included, moves with its column.
+            QMap<QPair<int, int>, QString> before;
+            for (int r = 0; r < rows; ++r)
+              for (int c = 0; c < cols; ++c)
+                if (const QTableWidgetItem* it = grid.item(r, c)) before[{r, c}] = cellText(it);
+            const int at = below(2) || cols == 0 ? below(cols + 1) : col;
+            const int count = at < cols && below(2) ? -1 - below(std::min(2, cols - at)) : 1 + below(2);
+            grid._change_columns(at, count);
+            QMap<QPair<int, int>, QString> expected;
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+              const int c = it.key().second;
+              if (count < 0 && c >= at && c < at - count) continue;
+              expected[{it.key().first, c < at ? c : c + count}] = it.value();
+            }
+            QMap<QPair<int, int>, QString> now;
+            for (int r = 0; r < grid.rowCount(); ++r)
+              for (int c = 0; c < grid.columnCount(); ++c)
+                if (const QTableWidgetItem* it = grid.item(r, c)) now[{r, c}] = cellText(it);
+            QCOMPARE(now, expected);
+            break;
+          }
+          case 8:
+            grid.setRowCount(below(14));
+            break;
+          case 9:
+            grid._set_column_count(below(8));
+            break;
+          case 10:
+            if (cols > 0) grid.sortItems(col, below(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+            break;
+          case 11:
+            if (below(3) == 0)
+              grid.clearContents();
+            else if (below(3) == 0)
+              grid.clear();
+            break;
+          case 12: {
+            // A write unseen by the grid's own signals' receivers.
+            const QSignalBlocker quiet(&grid);
+            if (inside) grid.setItem(row, col, new QTableWidgetItem(texts[below(5)]));
+            break;
+          }
+          case 13:
+            if (cols > 0) grid.insertColumn(below(cols + 1));
+            break;
+        }
+        int max_row = grid.rowCount() > 0 ? 0 : -1, max_col = grid.columnCount() > 0 ? 0 : -1;
+        for (int r = 0; r < grid.rowCount(); ++r)
+          for (int c = 0; c < grid.columnCount(); ++c)
+            if (filled(grid.item(r, c))) {
+              max_row = std::max(max_row, r);
+              max_col = std::max(max_col, c);
+            }
+        // A cell written: the extent its own handling found.
+        if (kind <= 4 && !extent.isEmpty())
+          QCOMPARE(extent.last(), (QList<QVariant>{max_row, max_col}));
+        // Every few steps the extent, which narrows what the grid reads.
+        if (below(3) == 0) QCOMPARE(grid.get_max_content_pos(), std::make_pair(max_row, max_col));
+        qint64 count = 0, units = 0;
+        for (int r = -1; r <= grid.rowCount(); ++r) {
+          bool empty = true;
+          for (int c = 0; c < grid.columnCount() && r >= 0 && r < grid.rowCount(); ++c)
+            if (filled(grid.item(r, c))) {
+              empty = false;
+              ++count;
+              units += cellText(grid.item(r, c)).size();
+            }
+          QVERIFY2(grid.row_is_empty(r) == empty, qPrintable(QStringLiteral("round %1 step %2 row %3").arg(round).arg(step).arg(r)));
+        }
+        for (int c = -1; c <= grid.columnCount(); ++c) {
+          bool empty = true;
+          for (int r = 0; r < grid.rowCount() && c >= 0 && c < grid.columnCount(); ++r)
+            if (filled(grid.item(r, c))) empty = false;
+          QVERIFY2(grid.col_is_empty(c) == empty, qPrintable(QStringLiteral("round %1 step %2 column %3").arg(round).arg(step).arg(c)));
+        }
+        QCOMPARE(grid.content().filled, count);
+        QCOMPARE(grid.content().units, units);
+      }
+    }
   }
 
   void trimming_data() {

@@ -6,6 +6,13 @@
 //
 // Each size runs in a child process of its own ("bench_window --child N CSV"),
 // so that its peak memory is its own.
+//
+// Then the input grid's clicks and far keys (a column header click, a cell
+// click, Ctrl+End, PageUp and Ctrl+Home, whose scrolls make removals the
+// grid holds back until the key is handled) on three grids: a short one (a 100 x 12 CSV
+// loaded), one of 10^6 rows full of values (a 10^6 x 2 CSV), and one left
+// 10^6 rows tall and empty past row 100 (the 10^6 x 2 CSV, then the
+// 100 x 12 one), each in a child process ("bench_window --keys KIND").
 #include <QApplication>
 #include <QChartView>
 #include <QDir>
@@ -13,7 +20,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -213,6 +222,146 @@ int child(int n, const QString& csv) {
   return ok ? 0 : 1;
 }
 
+// The clicks and keys timed on the input grid, in the order they run.
+const char* const kGridActions[] = {"header", "cell", "ctrlend", "pageup", "ctrlhome"};
+const char* const kGridActionLabels[] = {"column header click", "cell click", "Ctrl+End", "PageUp", "Ctrl+Home"};
+constexpr int kGridRounds = 5;
+
+// Rows of `columns` numbers.
+bool writeTable(const QString& path, int rows, int columns) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  QByteArray out;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      if (c) out += ',';
+      out += QByteArray::number(r * 100 + c);
+    }
+    out += '\n';
+    if (out.size() > (1 << 20)) {
+      if (f.write(out) != out.size()) return false;
+      out.clear();
+    }
+  }
+  return f.write(out) == out.size();
+}
+
+// The child of the grid's keys: `kind` "short" loads `small`, "full" loads
+// `tall`, "empty" loads `tall` and then `small`; then each action runs
+// kGridRounds times (each round on a grid loaded afresh), timed up to the
+// moment the event loop is idle again.
+// Prints the median time of each action and the grid's height.
+int keysChild(const QString& kind, const QString& tall, const QString& small) {
+  Widget w;
+  w.ui->tabWidget->setCurrentIndex(0);  // the input grid on show
+  // Wide enough that the 12 columns are there before the small table comes:
+  // its load changes no line, and the empty rows stay.
+  w.resize(1800, 1000);
+  w.show();
+  QApplication::processEvents();
+  CleverTableWidget* grid = w.ui->inputTable;
+  // Loaded afresh for each round: a round's moves may shed the empty rows.
+  const auto load = [&] {
+    grid->clearSelection();
+    grid->setCurrentCell(0, 0);
+    if (kind != QLatin1String("short")) grid->load_csv(tall);
+    settle();
+    if (grid->columnCount() < 12)
+      std::fprintf(stderr, "%s: only %d columns shown\n", qPrintable(kind), grid->columnCount());
+    if (kind != QLatin1String("full")) grid->load_csv(small);
+    settle();
+    grid->scrollToTop();
+    settle();
+    grid->setFocus();
+  };
+  load();
+  const int rows = grid->rowCount();
+  std::map<QString, std::vector<double>> times;
+  QElapsedTimer clock;
+  const auto timed = [&](const char* name, const std::function<void()>& body) {
+    clock.start();
+    body();
+    settle();
+    times[QString::fromLatin1(name)].push_back(clock.nsecsElapsed() / 1e6);
+  };
+  // Each action does what it is for, or the time means nothing.
+  bool ok = true;
+  const auto expect = [&](bool done, const char* what) {
+    if (!done) std::fprintf(stderr, "%s: %s went wrong\n", qPrintable(kind), what);
+    ok = ok && done;
+  };
+  for (int round = 0; round < kGridRounds; ++round) {
+    if (round > 0) load();
+    expect(grid->rowCount() == rows, "the reload");
+    timed("header", [&] {
+      QHeaderView* header = grid->horizontalHeader();
+      const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    });
+    expect(grid->whole_cols == QList<int>{1}, "header click");
+    grid->scrollTo(grid->model()->index(2, 2));
+    settle();
+    timed("cell", [&] {
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 2)).center());
+    });
+    expect(grid->currentRow() == 2 && grid->currentColumn() == 2, "cell click");
+    const int last_row = grid->rowCount() - 1, last_column = grid->columnCount() - 1;
+    timed("ctrlend", [&] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); });
+    expect(grid->currentRow() == last_row && grid->currentColumn() == last_column, "Ctrl+End");
+    // The scroll a page up makes a removal of the last row (empty: the one
+    // the arrival at the end added), held back until the key is handled.
+    const int tall = grid->rowCount();
+    timed("pageup", [&] { QTest::keyClick(grid, Qt::Key_PageUp); });
+    expect(grid->currentRow() < last_row && grid->rowCount() == tall - 1, "PageUp and its removal");
+    const int before = grid->rowCount();
+    timed("ctrlhome", [&] { QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier); });
+    expect(grid->currentRow() == 0 && grid->currentColumn() == 0, "Ctrl+Home");
+    // Its scroll's removals, held back while the key ran, are done (on the
+    // grid left tall: its last rows are empty).
+    if (kind == QLatin1String("empty")) expect(grid->rowCount() < before, "Ctrl+Home's removal");
+  }
+  for (auto& [name, ms] : times) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s %.3f\n", qPrintable(name), ms[ms.size() / 2]);
+  }
+  std::printf("rows %d\n", rows);
+  expect(cellText(grid->item(99, 1)) == QStringLiteral("9901"), "load");
+  return ok ? 0 : 1;
+}
+
+// Clicks and far keys on a grid left tall and empty cost what they cost on
+// a short grid.
+int gridKeys(const QString& self) {
+  QTemporaryDir dir;
+  const QString tall = dir.filePath(QStringLiteral("tall.csv"));
+  const QString small = dir.filePath(QStringLiteral("small.csv"));
+  if (!writeTable(tall, 1000000, 2) || !writeTable(small, 100, 12)) return 1;
+  const char* const kinds[] = {"short", "full", "empty"};
+  Lines lines[3];
+  int status = 0;
+  for (int k = 0; k < 3; ++k) {
+    lines[k] = run(self, {QStringLiteral("--keys"), QLatin1String(kinds[k]), tall, small}, kChildLimitMs);
+    if (lines[k].empty()) status = 1;
+  }
+  auto value = [](const Lines& l, const QString& key) { return l.count(key) ? l.at(key) : -1.0; };
+  std::printf("\ninput grid clicks and keys, median of %d (ms): a 100 x 12 table; 10^6 x 2 values; "
+              "10^6 x 2 then 100 x 12 loaded (the grid left %.0f rows tall)\n",
+              kGridRounds, value(lines[2], QStringLiteral("rows")));
+  std::printf("%-22s %9s %9s %11s   %s\n", "action", "short", "full", "left tall", "goal: left tall as short");
+  for (std::size_t a = 0; a < std::size(kGridActions); ++a) {
+    const QString key = QString::fromLatin1(kGridActions[a]);
+    const double s = value(lines[0], key), f = value(lines[1], key), e = value(lines[2], key);
+    // Within a few milliseconds of the short grid, whatever the empty height.
+    const bool met = e >= 0 && s >= 0 && e <= 2 * s + 5;
+    if (!met) status = 1;
+    std::printf("%-22s %9.1f %9.1f %11.1f   %s\n", kGridActionLabels[a], s, f, e, met ? "met" : "MISSED");
+  }
+  std::printf("(Ctrl+End scrolls to the right end, which adds a column, and Ctrl+Home's held-back removal takes it\n"
+              " away: on 10^6 rows each column change moves every row's title, full grid or emptied alike; a header\n"
+              " click on 10^6 rows costs Qt's own views about 20 ms more than on 100 rows, drawing the selection)\n");
+  return status;
+}
+
 struct KindCase {
   const char* key;
   const char* label;
@@ -320,7 +469,11 @@ int main(int argc, char** argv) {
   const QStringList args = QApplication::arguments();
   if (args.size() >= 3 && args[1] == QLatin1String("--child"))
     return child(args[2].toInt(), args.size() > 3 ? args[3] : QString());
+  if (args.size() == 5 && args[1] == QLatin1String("--keys")) return keysChild(args[2], args[3], args[4]);
+  // --keys: the grid's clicks and keys alone.
+  if (args.size() == 2 && args[1] == QLatin1String("--keys")) return gridKeys(QApplication::applicationFilePath());
   std::vector<int> sizes;
   for (int i = 1; i < args.size(); ++i) sizes.push_back(args[i].toInt());
-  return parent(QApplication::applicationFilePath(), sizes.empty() ? kDefaultSizes : sizes);
+  const int status = parent(QApplication::applicationFilePath(), sizes.empty() ? kDefaultSizes : sizes);
+  return gridKeys(QApplication::applicationFilePath()) != 0 ? 1 : status;
 }
