@@ -74,6 +74,19 @@ bool is_declaration(const char* name) {
   return name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
 
+// Copies `n` bytes: names and values are mostly a few bytes, which copies
+// of fixed sizes move without a call.
+inline void copy_bytes(char* out, const char* in, std::size_t n) {
+  if (n > 64) {
+    std::memcpy(out, in, n);
+    return;
+  }
+  for (; n >= 8; n -= 8, out += 8, in += 8) std::memcpy(out, in, 8);
+  if (n & 4) std::memcpy(out, in, 4), out += 4, in += 4;
+  if (n & 2) std::memcpy(out, in, 2), out += 2, in += 2;
+  if (n & 1) *out = *in;
+}
+
 // The bytes of one piece's events: appended without a call for each, grown
 // rarely (a piece's events hold about as many bytes as the piece).
 class ByteBuffer {
@@ -88,7 +101,7 @@ class ByteBuffer {
   std::uint32_t append(const char* s, std::size_t n) {
     const std::size_t at = size_;
     if (n > capacity_ - size_) grow(size_ + n);
-    if (n) std::memcpy(data_.get() + size_, s, n);
+    copy_bytes(data_.get() + size_, s, n);
     size_ += n;
     return static_cast<std::uint32_t>(at);
   }
@@ -96,8 +109,8 @@ class ByteBuffer {
     const std::size_t at = size_;
     if (n + m > capacity_ - size_) grow(size_ + n + m);
     char* out = data_.get() + size_;
-    if (n) std::memcpy(out, s, n);
-    if (m) std::memcpy(out + n, t, m);
+    copy_bytes(out, s, n);
+    copy_bytes(out + n, t, m);
     size_ += n + m;
     return static_cast<std::uint32_t>(at);
   }
@@ -549,6 +562,11 @@ class XmlPart::Parser {
     }
   }
 
+  [[noreturn]] static void undeclared(std::string_view prefix) {
+    throw IoError(QStringLiteral("Malformed XML: the namespace prefix '%1' is not declared")
+                      .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
+  }
+
   // The namespace and local name of a qualified name; `element` names take
   // the default namespace.
   std::pair<int, std::string_view> resolve(const char* qname, bool element) const {
@@ -560,10 +578,7 @@ class XmlPart::Parser {
     if (!colon) return {element ? default_ns_ : 0, std::string_view(qname, static_cast<std::size_t>(end - qname))};
     const std::string_view prefix(qname, static_cast<std::size_t>(colon - qname));
     const int ns = lookup(prefix);
-    if (ns < 0) {
-      throw IoError(QStringLiteral("Malformed XML: the namespace prefix '%1' is not declared")
-                        .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
-    }
+    if (ns < 0) undeclared(prefix);
     return {ns, std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1))};
   }
 
@@ -604,11 +619,28 @@ class XmlPart::Parser {
     e.count = static_cast<std::uint32_t>(attributes);
     for (const char** a = atts; *a; a += 2) {
       if (declarations > 0 && is_declaration(*a)) continue;
-      const auto [attribute_ns, attribute_local] = resolve(a[0], false);
+      // The local name and namespace (an attribute without a prefix has
+      // none), then the value, found in one pass over each.
+      const char* const qualified = a[0];
+      const char* end = qualified;
+      const char* colon = nullptr;
+      for (; *end; ++end) {
+        if (*end == ':' && !colon) colon = end;
+      }
+      int attribute_ns = 0;
+      const char* local = qualified;
+      if (colon) {
+        const std::string_view prefix(qualified, static_cast<std::size_t>(colon - qualified));
+        attribute_ns = lookup(prefix);
+        if (attribute_ns < 0) {
+          undeclared(prefix);
+        }
+        local = colon + 1;
+      }
+      const auto name_size = static_cast<std::uint32_t>(end - local);
       const std::string_view value = c_string(a[1]);
       // The name and its value side by side, in one copy.
-      const std::uint32_t at = store(attribute_local.data(), attribute_local.size(), value.data(), value.size());
-      const auto name_size = static_cast<std::uint32_t>(attribute_local.size());
+      const std::uint32_t at = store(local, name_size, value.data(), value.size());
       attributes_.push_back(Attribute{attribute_ns, at, name_size, at + name_size, static_cast<std::uint32_t>(value.size())});
     }
     if (lazy_positions_) {
