@@ -156,8 +156,8 @@ class XmlPart::Parser {
     std::uint32_t text = 0;    // Text (and Start's own name): offset in bytes_
     std::uint32_t size = 0;
     qint64 raw = 0;            // Text, Other: bytes of the part's XML they were parsed from
-    qint64 line = 0;           // Start: where the tag ends
-    qint64 column = 0;
+    qint64 line = 0;           // Start: where the tag begins, as the parser counts; or a
+    qint64 column = 0;         // line of -1 and, in column, the tag's byte index
   };
   struct Attribute {
     int ns;
