@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <random>
+
+#include "common/workbookparts.h"
 #include "sheetgrid/io/exceldate.h"
 #include "sheetgrid/io/xlsx.h"
 
@@ -31,6 +34,74 @@ std::vector<std::vector<std::string>> texts(const Table& t) {
   }
   return out;
 }
+
+// The table of a one-sheet workbook, or the refusal's text.
+std::string read_or_refusal(const QByteArray& sheet_rows) {
+  try {
+    const QByteArray file =
+        trelvo::test::one_sheet_workbook(trelvo::test::worksheet_part(sheet_rows), "<si><t>s</t></si>");
+    std::string out;
+    const Table t = XlsxReader(file).readSheet(0);
+    for (const auto& row : texts(t)) {
+      for (const std::string& cell : row) out += cell + "|";
+      out += "\n";
+    }
+    return out;
+  } catch (const IoError& e) {
+    return std::string("refused: ") + e.what();
+  }
+}
+
+}  // namespace
+
+// A cell with nothing inside (<c .../> or <c ...></c>) reads as the same
+// cell with a blank inside (<c ...> </c>), which the reader takes the long
+// way: the same table or the same refusal, whatever its reference, kind and
+// style, and whatever value a cell before it left at its place.
+TEST(XlsxRead, CellsWithNothingInsideReadAsWithABlankInside) {
+  const char* const refs[] = {"", " r=\"B2\"", " r=\"b2\"", " r=\"$C$2\"", " r=\"A1\"", " r=\"XFD2\"", " r=\"\""};
+  const char* const bad_refs[] = {" r=\"A0\"",  " r=\"1A\"",  " r=\"AAAA2\"", " r=\"C\"", " r=\"\xC3\xA9" "2\"",
+                                  " r=\"A2x\"", " r=\" A2\"", " r=\"D1048577\""};
+  const char* const kinds[] = {"", " t=\"n\"", " t=\"s\"", " t=\"b\"", " t=\"str\"", " t=\"inlineStr\"", " t=\"e\"",
+                               " t=\"d\"", " t=\"zz\""};
+  const char* const styles[] = {"", " s=\"0\"", " s=\"1\"", " s=\" 1 \"", " s=\"x\"", " s=\"99\""};
+  const char* const values[] = {"<v>7</v>", "<v>0</v>", "<is><t>in</t></is>", "<v>x</v>"};
+  std::mt19937 rng(11);
+  const auto pick = [&rng](const auto& table) { return QByteArray(table[rng() % std::size(table)]); };
+  int refused = 0;
+  for (int round = 0; round < 400; ++round) {
+    QByteArray nothing, blank;
+    for (int row = 1; row <= 3; ++row) {
+      const QByteArray open = "<row r=\"" + QByteArray::number(row) + "\">";
+      nothing += open;
+      blank += open;
+      QByteArray last_ref;  // often the place of the cell before, to drop its value
+      for (int n = static_cast<int>(rng() % 5); n > 0; --n) {
+        const QByteArray ref = !last_ref.isNull() && rng() % 2 ? last_ref : rng() % 16 ? pick(refs) : pick(bad_refs);
+        last_ref = ref;
+        const QByteArray head = "<c" + ref + pick(kinds) + pick(styles);
+        if (rng() % 3 == 0) {
+          const QByteArray valued = head + ">" + pick(values) + "</c>";
+          nothing += valued;
+          blank += valued;
+        } else {
+          nothing += head + (rng() % 2 ? "/>" : "></c>");
+          blank += head + "> </c>";
+        }
+      }
+      nothing += "</row>";
+      blank += "</row>";
+    }
+    const std::string expected = read_or_refusal(blank);
+    refused += expected.rfind("refused", 0) == 0;
+    EXPECT_EQ(read_or_refusal(nothing), expected) << blank.toStdString();
+  }
+  // Both kinds of outcome were met.
+  EXPECT_GT(refused, 20);
+  EXPECT_LT(refused, 380);
+}
+
+namespace {
 
 TEST(XlsxRead, OpenpyxlWorkbookGivesPythonsTexts) {
   XlsxReader reader(data_path("io/openpyxl_values.xlsx"));

@@ -10,8 +10,12 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <expat.h>
+
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fitcore/limits.h"
 #include "sheetgrid/io/table.h"
@@ -343,6 +347,102 @@ TEST(XmlPartRefuses, StructureLimitsAtTheTokenThatPassesThem) {
       EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
       if (c.name != std::string("Doctype")) EXPECT_GE(read, 3) << c.name;
     }
+  }
+}
+namespace {
+
+// Where expat puts each start tag (line, column), asked in its handler.
+std::vector<std::pair<qint64, qint64>> expat_starts(const QByteArray& doc) {
+  std::vector<std::pair<qint64, qint64>> out;
+  struct Run {
+    XML_Parser parser;
+    std::vector<std::pair<qint64, qint64>>* out;
+  };
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  Run run{parser, &out};
+  XML_SetUserData(parser, &run);
+  XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char**) {
+    auto* r = static_cast<Run*>(data);
+    r->out->emplace_back(static_cast<qint64>(XML_GetCurrentLineNumber(r->parser)),
+                         static_cast<qint64>(XML_GetCurrentColumnNumber(r->parser)));
+  });
+  const bool ok = XML_Parse(parser, doc.constData(), static_cast<int>(doc.size()), XML_TRUE) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  EXPECT_TRUE(ok);
+  return out;
+}
+
+// Elements over many lines (LF, CR, CR LF, in texts, tags and attribute
+// values), characters of one to four UTF-8 bytes, and texts longer than a
+// piece, so that tags are cut at every place between pieces.
+QByteArray lines_document(std::mt19937& rng, int elements) {
+  const char* const bits[] = {"\n", "\r\n", "\r", "x", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", " ", "&lt;"};
+  const auto some = [&](int most) {
+    QByteArray out;
+    for (int n = static_cast<int>(rng() % static_cast<unsigned>(most)); n > 0; --n) out += bits[rng() % std::size(bits)];
+    return out;
+  };
+  QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<w>";
+  for (int i = 0; i < elements; ++i) {
+    doc += "<e" + QByteArray(rng() % 2 ? "\r\n" : " ") + "a=\"" + some(6) + "\"" + (rng() % 2 ? "\n" : "") + "/>";
+    doc += rng() % 8 == 0 ? QByteArray("x").repeated(300) + some(40) : some(8);
+  }
+  return doc + "</w>";
+}
+
+}  // namespace
+
+TEST(XmlPartRefuses, AtTheLineAndColumnExpatGivesTheElement) {
+  // The refusal of element k names where the parser put its tag, however
+  // the part is cut into pieces; so does a refusal in a text read long after
+  // the element, once its piece is gone.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 4; ++round) {
+    const QByteArray doc = lines_document(rng, 60);
+    const auto starts = expat_starts(doc);
+    ASSERT_EQ(starts.size(), 61u);
+    for (const qsizetype size : {qsizetype{5}, qsizetype{97}, XmlPart::kPieceBytes}) {
+      for (std::size_t k = 0; k < starts.size(); ++k) {
+        XmlAllowance allowance = parser_only();
+        allowance.base_elements = static_cast<qint64>(k);
+        XmlBudget budget(allowance);
+        std::string text;
+        try {
+          XmlPart xml(pieces(doc, 61), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Values);
+          xml.setPieceBytes(size);
+          while (xml.nextStart()) {
+          }
+        } catch (const IoError& e) {
+          text = e.what();
+        }
+        const std::string where = "'xl/part.xml' (line " + std::to_string(starts[k].first) + ", column " +
+                                  std::to_string(starts[k].second) + ")";
+        EXPECT_NE(text.find(where), std::string::npos) << "round " << round << " piece " << size << " element " << k
+                                                       << ": " << text;
+      }
+    }
+  }
+  for (const qsizetype size : {qsizetype{5}, qsizetype{97}, XmlPart::kPieceBytes}) {
+    const QByteArray doc = lines_document(rng, 20);
+    const QByteArray tail = "<b\r\n/>" + QByteArray("y\r\n").repeated(40000) + "</w>";
+    const QByteArray whole = doc.left(doc.size() - 4) + tail;
+    const auto starts = expat_starts(whole);
+    XmlAllowance allowance = parser_only();
+    allowance.description_passed_over = 60000;
+    XmlBudget budget(allowance);
+    std::string text;
+    try {
+      XmlPart xml(pieces(whole, 61), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Description);
+      xml.setPieceBytes(size);
+      while (xml.nextStart()) {
+      }
+    } catch (const IoError& e) {
+      text = e.what();
+    }
+    const std::string where = "'xl/part.xml' (line " + std::to_string(starts.back().first) + ", column " +
+                              std::to_string(starts.back().second) + ")";
+    EXPECT_NE(text.find("characters of blanks"), std::string::npos) << text;
+    EXPECT_NE(text.find(where), std::string::npos) << "piece " << size << ": " << text;
   }
 }
 

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <QSet>
+#include <iterator>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "fitcore/a1label.h"
@@ -197,6 +199,22 @@ bool parse_reference(QStringView ref, qint64& row, qint64& col) {
   row = label->row + 1;
   col = label->col + 1;
   return true;
+}
+
+// The same for the UTF-8 bytes of the attribute.
+bool parse_reference(std::string_view ref, qint64& row, qint64& col) {
+  // References are a few ASCII characters: widened on the stack.
+  char16_t wide[32];
+  if (ref.size() <= std::size(wide)) {
+    bool ascii = true;
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+      const auto c = static_cast<unsigned char>(ref[i]);
+      ascii = ascii && c < 0x80;
+      wide[i] = c;
+    }
+    if (ascii) return parse_reference(QStringView(wide, static_cast<qsizetype>(ref.size())), row, col);
+  }
+  return parse_reference(QStringView(QString::fromUtf8(ref.data(), static_cast<qsizetype>(ref.size()))), row, col);
 }
 
 }  // namespace
@@ -492,15 +510,23 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
         continue;
       }
       qint64 row = row_counter, col = 0;
-      if (const QStringView ref = xml.attributeView(u"r"); !ref.isEmpty()) {
-        if (!parse_reference(ref, row, col)) throw IoError(QStringLiteral("Invalid cell coordinates (%1)").arg(ref));
+      if (const std::string_view ref = xml.attributeBytes("r"); !ref.empty()) {
+        if (!parse_reference(ref, row, col)) {
+          throw IoError(QStringLiteral("Invalid cell coordinates (%1)")
+                            .arg(QString::fromUtf8(ref.data(), static_cast<qsizetype>(ref.size()))));
+        }
         col_counter = col;
       } else {
         col = ++col_counter;
       }
       if (row < 1 || col < 1) throw IoError(QStringLiteral("Invalid cell coordinates in row %1").arg(row));
       // Only a value takes a place in the table: a cell that holds none (a
-      // formatted empty cell) widens or lengthens nothing.
+      // formatted empty cell) widens or lengthens nothing. A cell with
+      // nothing inside holds none whatever its kind and style.
+      if (xml.skipIfEmpty()) {
+        cells.erase(row - 1, col - 1);
+        continue;
+      }
       std::optional<QString> value = cell_value(xml);
       if (value) {
         cells.put(row - 1, col - 1, std::move(*value));

@@ -41,6 +41,15 @@ bool same_ascii(std::string_view utf8, QStringView text) {
   return true;
 }
 
+// Names are a few bytes: a loop beats memcmp's call.
+bool same_bytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Sets `out` to the UTF-8 `bytes`, reusing its buffer for ASCII.
 void assign_utf8(QString& out, std::string_view bytes) {
   for (const char c : bytes) {
@@ -64,6 +73,60 @@ std::string_view c_string(const char* s) {
 bool is_declaration(const char* name) {
   return name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
+
+// Copies `n` bytes: names and values are mostly a few bytes, which copies
+// of fixed sizes move without a call.
+inline void copy_bytes(char* out, const char* in, std::size_t n) {
+  if (n > 64) {
+    std::memcpy(out, in, n);
+    return;
+  }
+  for (; n >= 8; n -= 8, out += 8, in += 8) std::memcpy(out, in, 8);
+  if (n & 4) std::memcpy(out, in, 4), out += 4, in += 4;
+  if (n & 2) std::memcpy(out, in, 2), out += 2, in += 2;
+  if (n & 1) *out = *in;
+}
+
+// The bytes of one piece's events: appended without a call for each, grown
+// rarely (a piece's events hold about as many bytes as the piece).
+class ByteBuffer {
+ public:
+  void reserve(std::size_t n) {
+    if (n > capacity_) grow(n);
+  }
+  void clear() { size_ = 0; }
+  std::size_t size() const { return size_; }
+  const char* data() const { return data_.get(); }
+  // Appends the bytes and returns where they start.
+  std::uint32_t append(const char* s, std::size_t n) {
+    const std::size_t at = size_;
+    if (n > capacity_ - size_) grow(size_ + n);
+    copy_bytes(data_.get() + size_, s, n);
+    size_ += n;
+    return static_cast<std::uint32_t>(at);
+  }
+  std::uint32_t append(const char* s, std::size_t n, const char* t, std::size_t m) {
+    const std::size_t at = size_;
+    if (n + m > capacity_ - size_) grow(size_ + n + m);
+    char* out = data_.get() + size_;
+    copy_bytes(out, s, n);
+    copy_bytes(out + n, t, m);
+    size_ += n + m;
+    return static_cast<std::uint32_t>(at);
+  }
+
+ private:
+  void grow(std::size_t least) {
+    const std::size_t capacity = std::max(least, 2 * capacity_);
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (size_) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 QString markup_refusal() {
   return QStringLiteral("A tag, comment or processing instruction is longer than %1 bytes").arg(limits::kMaxXmlMarkup);
@@ -93,8 +156,8 @@ class XmlPart::Parser {
     std::uint32_t text = 0;    // Text (and Start's own name): offset in bytes_
     std::uint32_t size = 0;
     qint64 raw = 0;            // Text, Other: bytes of the part's XML they were parsed from
-    qint64 line = 0;           // Start: where the tag ends
-    qint64 column = 0;
+    qint64 line = 0;           // Start: where the tag begins, as the parser counts; or a
+    qint64 column = 0;         // line of -1 and, in column, the tag's byte index
   };
   struct Attribute {
     int ns;
@@ -135,11 +198,16 @@ class XmlPart::Parser {
     return &events_[next_++];
   }
 
-  QString located(const QString& what) const {
+  QString located(const QString& what) {
+    resolve_position();
     return QStringLiteral("%1 in '%2' (line %3, column %4)").arg(what, part_).arg(line_).arg(column_);
   }
 
   std::string_view bytes(std::uint32_t at, std::uint32_t size) const { return {bytes_.data() + at, size}; }
+  // The next event is the end of the element the reader stands on.
+  bool ends_next() const {
+    return next_ < events_.size() ? events_[next_].kind == Token::End : false;
+  }
   // The event next() gave last.
   const Event& last() const { return events_[next_ - 1]; }
 
@@ -148,6 +216,7 @@ class XmlPart::Parser {
     start_ = &e;
     line_ = e.line;
     column_ = e.column;
+    held_ = false;
     current_ns_ = e.ns;
     current_name_ = e.name;
     if (e.name < 0) assign_utf8(name_text_, bytes(e.text, e.size));
@@ -158,10 +227,13 @@ class XmlPart::Parser {
   qsizetype piece_bytes_ = kPieceBytes;  // what one piece handed to expat holds at least
   // The reader's view of the current start element.
   const Event* start_ = nullptr;
+  // Where the current start element's tag begins; a line of -1 while it is
+  // only known as the byte index in column_.
   qint64 line_ = 1;
   qint64 column_ = 0;
   std::vector<Attribute> attributes_;
   std::vector<QString> names_;
+  std::vector<std::string_view> name_bytes_;  // the same names as kept in name_ids_
   std::vector<QString> uris_;
   // The values (and a name not kept) of the current start element as asked
   // for, each converted once.
@@ -182,8 +254,47 @@ class XmlPart::Parser {
     int declarations;
   };
 
+  // A byte of the part and the line and column (0-based, in characters)
+  // the parser gives for it.
+  struct Position {
+    qint64 index = 0;
+    qint64 line = 1;
+    qint64 column = 0;
+  };
+
+  // The line and column of the current start element, worked out from the
+  // bytes it lies in as the parser counts them: a line end is LF, CR or
+  // CR LF, a character a byte that does not continue a UTF-8 sequence.
+  void resolve_position() {
+    if (line_ >= 0) return;
+    const QByteArray& bytes = held_ ? held_window_ : window_;
+    Position at = held_ ? held_base_ : base_;
+    const qint64 end = column_ - at.index;
+    const char* p = bytes.constData();
+    for (qint64 i = 0; i < end && i < bytes.size(); ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      if (c == '\n') {
+        ++at.line, at.column = 0;
+      } else if (c == '\r') {
+        ++at.line, at.column = 0;
+        if (i + 1 < bytes.size() && p[i + 1] == '\n') ++i;
+      } else if ((c & 0xC0) != 0x80) {
+        ++at.column;
+      }
+    }
+    line_ = at.line;
+    column_ = at.column;
+  }
+
   // Parses pieces until events arrive; false at the end of the document.
   bool fill() {
+    // The current start element may still be asked where it is once its
+    // piece is gone: its bytes are kept (shared, not copied).
+    if (line_ < 0 && !held_) {
+      held_window_ = window_;
+      held_base_ = base_;
+      held_ = true;
+    }
     events_.clear();
     attributes_.clear();
     bytes_.clear();
@@ -208,6 +319,7 @@ class XmlPart::Parser {
     const QByteArray piece =
         take(std::max<qint64>({least, piece_bytes_, std::min(pending_, limit + 1 - pending_)}));
     if (piece.isEmpty()) {
+      move_window(QByteArray());
       parse(nullptr, 0, true);
       finished_ = true;
       return;
@@ -217,8 +329,41 @@ class XmlPart::Parser {
     piece_ = piece;
     piece_start_ = fed_;
     fed_ += piece.size();
+    move_window(piece);
     parse(piece.constData(), static_cast<int>(piece.size()), false);
     if (error_.isEmpty()) check_pending();
+    if (error_.isEmpty()) mark_position();
+  }
+
+  // The start events of the piece about to be parsed lie in the bytes the
+  // parser still holds and the piece: they become the window.
+  void move_window(const QByteArray& piece) {
+    if (!lazy_positions_) {
+      window_ = piece;
+      return;
+    }
+    const qint64 kept = next_base_.index - base_.index;
+    window_ = kept >= window_.size() ? piece : window_.sliced(kept) + piece;
+    base_ = next_base_;
+  }
+
+  // After a piece: where the parser stands (at the bytes it holds
+  // unparsed), for the start events of the next piece to count on from. In
+  // UTF-8 only; UTF-16 parts ask the parser at each start element.
+  void mark_position() {
+    const qint64 index = XML_GetCurrentByteIndex(xml_);
+    if (wide_ || index < base_.index || index > fed_) {
+      lazy_positions_ = false;
+      return;
+    }
+    if (!lazy_positions_) base_.index = piece_start_;  // the window is the piece alone
+    if (index - base_.index > window_.size()) {
+      lazy_positions_ = false;
+      return;
+    }
+    next_base_ = Position{index, static_cast<qint64>(XML_GetCurrentLineNumber(xml_)),
+                          static_cast<qint64>(XML_GetCurrentColumnNumber(xml_))};
+    lazy_positions_ = true;
   }
 
   // Up to `want` bytes of the part; fewer only at its end.
@@ -343,12 +488,13 @@ class XmlPart::Parser {
   // The kept name, or -1 while the table is full (until the next piece).
   int intern_name(std::string_view name) {
     Cached& slot = cache_[(name.size() * 31 + static_cast<unsigned char>(name.empty() ? 0 : name[0])) % kCache];
-    if (slot.id >= 0 && slot.key == name) return slot.id;
+    if (slot.id >= 0 && same_bytes(slot.key, name)) return slot.id;
     auto found = name_ids_.find(std::string(name));
     if (found == name_ids_.end()) {
       if (names_.size() >= kMaxKeptNames) return -1;
       found = name_ids_.emplace(std::string(name), static_cast<int>(names_.size())).first;
       names_.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+      name_bytes_.push_back(found->first);
     }
     slot.key = found->first;
     slot.id = found->second;
@@ -362,6 +508,7 @@ class XmlPart::Parser {
       if (current_name_ >= 0) name_text_ = names_[static_cast<std::size_t>(current_name_)];
       current_name_ = -1;
       names_.clear();
+      name_bytes_.clear();
       name_ids_.clear();
       for (Cached& c : cache_) c = Cached{};
     }
@@ -415,6 +562,11 @@ class XmlPart::Parser {
     }
   }
 
+  [[noreturn]] static void undeclared(std::string_view prefix) {
+    throw IoError(QStringLiteral("Malformed XML: the namespace prefix '%1' is not declared")
+                      .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
+  }
+
   // The namespace and local name of a qualified name; `element` names take
   // the default namespace.
   std::pair<int, std::string_view> resolve(const char* qname, bool element) const {
@@ -426,18 +578,12 @@ class XmlPart::Parser {
     if (!colon) return {element ? default_ns_ : 0, std::string_view(qname, static_cast<std::size_t>(end - qname))};
     const std::string_view prefix(qname, static_cast<std::size_t>(colon - qname));
     const int ns = lookup(prefix);
-    if (ns < 0) {
-      throw IoError(QStringLiteral("Malformed XML: the namespace prefix '%1' is not declared")
-                        .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
-    }
+    if (ns < 0) undeclared(prefix);
     return {ns, std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1))};
   }
 
-  std::uint32_t store(std::string_view s) {
-    const auto at = static_cast<std::uint32_t>(bytes_.size());
-    bytes_.append(s);
-    return at;
-  }
+  std::uint32_t store(const char* s, std::size_t n) { return bytes_.append(s, n); }
+  std::uint32_t store(const char* s, std::size_t n, const char* t, std::size_t m) { return bytes_.append(s, n, t, m); }
 
   void start(const char* qname, const char** atts) {
     if (XML_GetCurrentByteCount(xml_) > limits::kMaxXmlMarkup) return stop(markup_refusal());
@@ -466,22 +612,44 @@ class XmlPart::Parser {
     e.ns = ns;
     e.name = intern_name(local);
     if (e.name < 0) {
-      e.text = store(local);
+      e.text = store(local.data(), local.size());
       e.size = static_cast<std::uint32_t>(local.size());
     }
     e.first = static_cast<std::uint32_t>(attributes_.size());
     e.count = static_cast<std::uint32_t>(attributes);
     for (const char** a = atts; *a; a += 2) {
       if (declarations > 0 && is_declaration(*a)) continue;
-      const auto [attribute_ns, attribute_local] = resolve(a[0], false);
-      Attribute attribute{attribute_ns, store(attribute_local), static_cast<std::uint32_t>(attribute_local.size()), 0, 0};
+      // The local name and namespace (an attribute without a prefix has
+      // none), then the value, found in one pass over each.
+      const char* const qualified = a[0];
+      const char* end = qualified;
+      const char* colon = nullptr;
+      for (; *end; ++end) {
+        if (*end == ':' && !colon) colon = end;
+      }
+      int attribute_ns = 0;
+      const char* local = qualified;
+      if (colon) {
+        const std::string_view prefix(qualified, static_cast<std::size_t>(colon - qualified));
+        attribute_ns = lookup(prefix);
+        if (attribute_ns < 0) {
+          undeclared(prefix);
+        }
+        local = colon + 1;
+      }
+      const auto name_size = static_cast<std::uint32_t>(end - local);
       const std::string_view value = c_string(a[1]);
-      attribute.value = store(value);
-      attribute.value_size = static_cast<std::uint32_t>(value.size());
-      attributes_.push_back(attribute);
+      // The name and its value side by side, in one copy.
+      const std::uint32_t at = store(local, name_size, value.data(), value.size());
+      attributes_.push_back(Attribute{attribute_ns, at, name_size, at + name_size, static_cast<std::uint32_t>(value.size())});
     }
-    e.line = static_cast<qint64>(XML_GetCurrentLineNumber(xml_));
-    e.column = static_cast<qint64>(XML_GetCurrentColumnNumber(xml_));
+    if (lazy_positions_) {
+      e.line = -1;
+      e.column = static_cast<qint64>(XML_GetCurrentByteIndex(xml_));
+    } else {
+      e.line = static_cast<qint64>(XML_GetCurrentLineNumber(xml_));
+      e.column = static_cast<qint64>(XML_GetCurrentColumnNumber(xml_));
+    }
     events_.push_back(e);
   }
 
@@ -507,7 +675,7 @@ class XmlPart::Parser {
       events_.push_back(e);
     }
     Event& e = events_.back();
-    bytes_.append(s);
+    bytes_.append(s.data(), s.size());
     e.size += static_cast<std::uint32_t>(s.size());
     e.raw += raw;
   }
@@ -587,12 +755,22 @@ class XmlPart::Parser {
   bool big_ = false;
   bool mark_ = false;
   bool finished_ = false;
+  bool lazy_positions_ = false;  // start events hold their byte index, not their line and column
+  // The bytes of the part from base_ on that the start events of the piece
+  // being read lie in; where the parser stood after the piece.
+  QByteArray window_;
+  Position base_;
+  Position next_base_;
+  // The window of the current start element, once its piece is gone.
+  QByteArray held_window_;
+  Position held_base_;
+  bool held_ = false;
   bool out_of_memory_ = false;  // a callback failed and could not even say why
   QString error_;  // the refusal waiting behind the events, if any
 
   std::vector<Event> events_;
   std::size_t next_ = 0;
-  std::string bytes_;
+  ByteBuffer bytes_;
 
   std::vector<Open> open_;
   std::vector<Binding> bindings_;
@@ -722,7 +900,27 @@ QStringView XmlPart::namespaceUri() const { return parser_->uris_[static_cast<st
 
 bool XmlPart::isMain(QLatin1String local) const {
   const Parser& p = *parser_;
-  return (p.current_ns_ == kMainNs || p.current_ns_ == kStrictNs) && name() == local;
+  if (p.current_ns_ != kMainNs && p.current_ns_ != kStrictNs) return false;
+  if (p.current_name_ < 0) return name() == local;
+  const std::string_view kept = p.name_bytes_[static_cast<std::size_t>(p.current_name_)];
+  return same_bytes(kept, std::string_view(local.data(), static_cast<std::size_t>(local.size())));
+}
+
+std::string_view XmlPart::attributeBytes(std::string_view local) const {
+  const Parser& p = *parser_;
+  if (!p.start_) return {};
+  for (std::uint32_t i = 0; i < p.start_->count; ++i) {
+    const Parser::Attribute& a = p.attributes_[p.start_->first + i];
+    if (a.ns != 0 || !same_bytes(p.bytes(a.name, a.name_size), local)) continue;
+    return a.value_size == 0 ? std::string_view("", 0) : p.bytes(a.value, a.value_size);
+  }
+  return {};
+}
+
+bool XmlPart::skipIfEmpty() {
+  if (!parser_->ends_next()) return false;
+  step();
+  return true;
 }
 
 QStringView XmlPart::attributeView(QStringView local) const {

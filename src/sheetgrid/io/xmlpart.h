@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "fitcore/limits.h"
 #include "sheetgrid/io/xmlbudget.h"
@@ -72,6 +73,13 @@ class XmlPart {
   QStringView attributeView(QStringView local) const;
   QString attribute(QStringView local) const { return attributeView(local).toString(); }
   bool hasAttribute(QStringView local) const { return !attributeView(local).isNull(); }
+  // The UTF-8 bytes of the value of such an attribute, unconverted; a null
+  // view when the element has none of that name (an empty one when the
+  // value is empty). Valid until the reader moves on.
+  std::string_view attributeBytes(std::string_view local) const;
+  // When the current element's end follows its start with nothing between
+  // (<c r="A1"/>), moves onto that end and returns true; otherwise stays.
+  bool skipIfEmpty();
   // An attribute of the relationships namespace (r:id).
   QString relationshipAttribute(QStringView local) const;
   [[noreturn]] void fail(const QString& what) const;
