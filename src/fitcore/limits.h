@@ -148,9 +148,9 @@ inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
 // texts of at most kMaxXmlKeptUnits units: the text of the largest grid,
 // whose own save (134,217,728 characters in cells of 32,767) takes less
 // than 1 MB, and which is 134 MB of XML, or up to 805 MB when every
-// character is one a writer must escape. At 10 ns a byte the markup takes
-// about 3 s; QXmlStreamReader takes 37 (tags of 64 attributes) to 69 ns
-// (runs of entity references, prefixed attributes) a byte.
+// character is one a writer must escape. The parser (expat) costs 6 to
+// 10 ns a byte on the costliest shapes, so the markup takes at most about
+// 2 to 3 s.
 inline constexpr std::int64_t kXmlPartBaseElements = 100'000;
 inline constexpr std::int64_t kXmlPartBaseMarkupBytes = 2LL * 1024 * 1024;
 inline constexpr std::int64_t kXmlElementsPerCompressedByte = 16;

@@ -31,8 +31,8 @@ using ByteSource = std::function<QByteArray()>;
 class XmlPart {
  public:
   // `budget` counts this part's bytes, elements, characters passed over and
-  // kept text as a part of kind `kind`; it must outlive the reader. A source
-  // that inflates the part tells the budget the compressed bytes it used.
+  // kept text as a part of kind `kind`; it must outlive the reader. The
+  // caller tells it the part's compressed size before the first piece.
   XmlPart(const QByteArray& bytes, const QString& part, XmlBudget& budget, XmlBudget::Part kind);
   XmlPart(ByteSource source, const QString& part, XmlBudget& budget, XmlBudget::Part kind);
   ~XmlPart();
