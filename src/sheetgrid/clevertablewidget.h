@@ -670,14 +670,13 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   int filled_cols_ = 0;
   void watch_filled_extent();
   void note_filled(int row, int col);
-  // Whether a line of the filled extent holds any cell item, and one that is
-  // not empty (the search stops there).
+  // Whether a row (Qt::Vertical) or column of the filled extent holds any
+  // cell item, and one that is not empty (the search stops there).
   struct CellsInLine {
     bool any = false;
     bool filled = false;
   };
-  CellsInLine row_cells(int row) const;
-  CellsInLine col_cells(int col) const;
+  CellsInLine line_cells(Qt::Orientation orientation, int line) const;
   int bulk_depth_ = 0;
   // The debug lines written during the outermost bulk, passed on joined as
   // it ends.

@@ -15,29 +15,18 @@
 
 using trelvo::io::is_empty_cell_text;
 
-bool CleverTableWidget::row_is_empty(int row) const { return !row_cells(row).filled; }
+bool CleverTableWidget::row_is_empty(int row) const { return !line_cells(Qt::Vertical, row).filled; }
 
-bool CleverTableWidget::col_is_empty(int col) const { return !col_cells(col).filled; }
+bool CleverTableWidget::col_is_empty(int col) const { return !line_cells(Qt::Horizontal, col).filled; }
 
-CleverTableWidget::CellsInLine CleverTableWidget::row_cells(int row) const {
+CleverTableWidget::CellsInLine CleverTableWidget::line_cells(Qt::Orientation orientation, int line) const {
+  const bool row = orientation == Qt::Vertical;
   CellsInLine found;
-  if (row < 0 || row >= std::min(rowCount(), filled_rows_)) return found;
-  for (int col = std::min(columnCount(), filled_cols_) - 1; col >= 0; --col)
-    if (const QTableWidgetItem* it = item(row, col)) {
-      found.any = true;
-      if (!is_empty_cell_text(cellText(it))) {
-        found.filled = true;
-        break;
-      }
-    }
-  return found;
-}
-
-CleverTableWidget::CellsInLine CleverTableWidget::col_cells(int col) const {
-  CellsInLine found;
-  if (col < 0 || col >= std::min(columnCount(), filled_cols_)) return found;
-  for (int row = std::min(rowCount(), filled_rows_) - 1; row >= 0; --row)
-    if (const QTableWidgetItem* it = item(row, col)) {
+  const int lines = row ? std::min(rowCount(), filled_rows_) : std::min(columnCount(), filled_cols_);
+  if (line < 0 || line >= lines) return found;
+  const int across = row ? std::min(columnCount(), filled_cols_) : std::min(rowCount(), filled_rows_);
+  for (int at = across - 1; at >= 0; --at)
+    if (const QTableWidgetItem* it = row ? item(line, at) : item(at, line)) {
       found.any = true;
       if (!is_empty_cell_text(cellText(it))) {
         found.filled = true;
@@ -225,7 +214,7 @@ void CleverTableWidget::_max_content_pos() {
   int max_row = rows > 0 ? std::max(0, std::min(rows, filled_rows_) - 1) : -1;
   int last_cells_row = -1;
   for (; max_row >= 1; --max_row) {
-    const CellsInLine in_row = row_cells(max_row);
+    const CellsInLine in_row = line_cells(Qt::Vertical, max_row);
     if (in_row.any && last_cells_row < 0) last_cells_row = max_row;
     if (in_row.filled) break;
   }
@@ -233,7 +222,7 @@ void CleverTableWidget::_max_content_pos() {
   int max_col = cols > 0 ? std::max(0, std::min(cols, filled_cols_) - 1) : -1;
   int last_cells_col = -1;
   for (; max_col >= 1; --max_col) {
-    const CellsInLine in_col = col_cells(max_col);
+    const CellsInLine in_col = line_cells(Qt::Horizontal, max_col);
     if (in_col.any && last_cells_col < 0) last_cells_col = max_col;
     if (in_col.filled) break;
   }
