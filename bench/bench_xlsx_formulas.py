@@ -11,22 +11,15 @@ import tempfile
 import time
 import zipfile
 
-ROWS = 100_000
-BUILD = os.environ.get("TRELVO_BUILD_DIR") or os.path.dirname(os.environ.get("PYTHONPATH", "build/python").split(":")[0])
-TOOL = os.environ.get("TRELVO_IOTOOL") or os.path.join(BUILD or "build", "bin", "trelvo-iotool")
+from bench_xlsx_hostile import MAIN, TOOL, WORKBOOK, WORKBOOK_RELS  # the same workbook frame
 
-MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+ROWS = 100_000
+
+# No shared strings: the sheet holds numbers only.
 CONTENT_TYPES = (
     '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
     '<Override PartName="/xl/workbook.xml" '
     'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/></Types>')
-WORKBOOK = (
-    f'<workbook xmlns="{MAIN}" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-    '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
-WORKBOOK_RELS = (
-    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
-    'Target="worksheets/sheet1.xml"/></Relationships>')
 
 # 2,000 characters: a sum of terms, as a long formula is written.
 FORMULA = ("B1*2+" * 400)[:1999] + "1"

@@ -208,25 +208,21 @@ void CleverTableWidget::_max_content_pos() {
   }
   // The lines past the filled extent hold no cell: the search starts at it,
   // and narrows it to the last line found holding a cell, empty or not (row
-  // and column 0 count as holding one).
-  const int rows = rowCount();
-  const int cols = columnCount();
-  int max_row = rows > 0 ? std::max(0, std::min(rows, filled_rows_) - 1) : -1;
-  int last_cells_row = -1;
-  for (; max_row >= 1; --max_row) {
-    const CellsInLine in_row = line_cells(Qt::Vertical, max_row);
-    if (in_row.any && last_cells_row < 0) last_cells_row = max_row;
-    if (in_row.filled) break;
-  }
-  filled_rows_ = std::min(filled_rows_, std::max(last_cells_row, max_row) + 1);
-  int max_col = cols > 0 ? std::max(0, std::min(cols, filled_cols_) - 1) : -1;
-  int last_cells_col = -1;
-  for (; max_col >= 1; --max_col) {
-    const CellsInLine in_col = line_cells(Qt::Horizontal, max_col);
-    if (in_col.any && last_cells_col < 0) last_cells_col = max_col;
-    if (in_col.filled) break;
-  }
-  filled_cols_ = std::min(filled_cols_, std::max(last_cells_col, max_col) + 1);
+  // and column 0 count as holding one). Gives the last line holding a cell
+  // that is not empty, or 0 (-1 without lines).
+  const auto last_filled = [this](Qt::Orientation orientation, int count, int& filled) {
+    int line = count > 0 ? std::max(0, std::min(count, filled) - 1) : -1;
+    int last_cells = -1;
+    for (; line >= 1; --line) {
+      const CellsInLine in_line = line_cells(orientation, line);
+      if (in_line.any && last_cells < 0) last_cells = line;
+      if (in_line.filled) break;
+    }
+    filled = std::min(filled, std::max(last_cells, line) + 1);
+    return line;
+  };
+  const int max_row = last_filled(Qt::Vertical, rowCount(), filled_rows_);
+  const int max_col = last_filled(Qt::Horizontal, columnCount(), filled_cols_);
   max_content_row = max_row;
   max_content_col = max_col;
   emit ContentsChangeSignal(max_row, max_col);

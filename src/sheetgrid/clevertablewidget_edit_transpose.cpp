@@ -50,11 +50,14 @@ void CleverTableWidget::transpose_table() {
   // row and column holding a cell that is not empty. The lines beyond it,
   // empty, count for nothing. The items are listed only once the memory
   // check below has let the command go ahead.
+  // No cell lies past the filled extent.
+  const int cell_rows = std::min(rows, filled_rows_);
+  const int cell_cols = std::min(cols, filled_cols_);
   qint64 held = 0;
   qint64 content_rows = 0;
   qint64 content_cols = 0;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
+  for (int r = 0; r < cell_rows; ++r)
+    for (int c = 0; c < cell_cols; ++c)
       if (const QTableWidgetItem* it = item(r, c)) {
         ++held;
         if (!trelvo::io::is_empty_cell_text(cellText(it))) {
@@ -102,8 +105,8 @@ void CleverTableWidget::transpose_table() {
 
   std::vector<Placed> cells;
   cells.reserve(static_cast<std::size_t>(held));
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
+  for (int r = 0; r < cell_rows; ++r)
+    for (int c = 0; c < cell_cols; ++c)
       if (item(r, c)) cells.push_back({r, c, nullptr});
 
   BulkGuard bulk(*this);
