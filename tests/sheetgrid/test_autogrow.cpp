@@ -73,6 +73,24 @@ class GridExtendTest : public QObject {
     return grid;
   }
 
+
+  // A self-extending grid of 60 rows scrolled to its end: row 59 holds the
+  // current cell, so the grid keeps 60 rows; the arrival at the scroll end
+  // added a 61st, empty and unprotected, whose removal is due once the view
+  // leaves the end.
+  static CleverTableWidget* grid_at_scroll_end(QWidget& window) {
+    CleverTableWidget* grid = shown_grid(window, 60, 3, {420, 300});
+    if (!grid) return nullptr;
+    grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
+    grid->setCurrentCell(59, 0);
+    grid->enable_infinite();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    return grid;
+  }
+
  private slots:
   // A wide view fills a tall grid only as far as the grid's limits allow;
   // a table or block that fits the limits on its own loads and pastes
@@ -579,17 +597,9 @@ class GridExtendTest : public QObject {
     QFETCH(QString, handler);
     QFETCH(QString, reaction);
     QWidget window;
-    CleverTableWidget* grid = shown_grid(window, 60, 3, {420, 300});
+    CleverTableWidget* grid = grid_at_scroll_end(window);
     QVERIFY(grid);
-    grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
-    // Row 59 holds the current cell and a range's corner: the grid keeps 60
-    // rows; the arrival at the scroll end adds a 61st, empty and unprotected.
-    grid->setCurrentCell(59, 0);
-    grid->enable_infinite();
-    QCoreApplication::processEvents();
     QScrollBar* bar = grid->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QCoreApplication::processEvents();
     const int rows = grid->rowCount();
     const int columns = grid->columnCount();
     QCOMPARE(rows, 61);
@@ -659,15 +669,8 @@ class GridExtendTest : public QObject {
   // refits instead.
   void heldRemovalWaitsForARunningBulk() {
     QWidget window;
-    CleverTableWidget* grid = shown_grid(window, 60, 3, {420, 300});
+    CleverTableWidget* grid = grid_at_scroll_end(window);
     QVERIFY(grid);
-    grid->setItem(0, 0, new CleverTableWidgetItem(QStringLiteral("a")));
-    grid->setCurrentCell(59, 0);
-    grid->enable_infinite();
-    QCoreApplication::processEvents();
-    QScrollBar* bar = grid->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QCoreApplication::processEvents();
     const int rows = grid->rowCount();
     QCOMPARE(rows, 61);
     grid->scrollTo(grid->model()->index(5, 0));  // the removal of row 60, held back
