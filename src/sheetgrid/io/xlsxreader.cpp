@@ -20,8 +20,6 @@
 namespace trelvo::io {
 namespace {
 
-bool is_main(const XmlPart& xml, QLatin1String local) { return xml.isMain(local); }
-
 struct Relationship {
   QString target;
   QString type;
@@ -151,13 +149,13 @@ QString rich_text(XmlPart& xml) {
   QString plain;
   QString runs;
   while (xml.nextChild(depth)) {
-    if (is_main(xml, QLatin1String("t"))) {
+    if (xml.isMain(QLatin1String("t"))) {
       plain = decode_xlsx_text(xml.text());
-    } else if (is_main(xml, QLatin1String("r"))) {
+    } else if (xml.isMain(QLatin1String("r"))) {
       const int run = xml.depth();
       QString t;
       while (xml.nextChild(run)) {
-        if (is_main(xml, QLatin1String("t"))) {
+        if (xml.isMain(QLatin1String("t"))) {
           t = decode_xlsx_text(xml.text());
         } else {
           xml.skip();
@@ -327,12 +325,12 @@ void XlsxReader::Impl::read_workbook(const QString& part) {
   QList<Declared> declared;
   bool have_active = false;
   while (xml.nextStart()) {
-    if (is_main(xml, QLatin1String("workbookPr"))) {
+    if (xml.isMain(QLatin1String("workbookPr"))) {
       if (xml.hasAttribute(u"date1904")) {
         const QString v = xml.attribute(u"date1904");
         mac1904 = !(v.isEmpty() || v == QLatin1String("false") || v == QLatin1String("f") || v == QLatin1String("0"));
       }
-    } else if (is_main(xml, QLatin1String("workbookView"))) {
+    } else if (xml.isMain(QLatin1String("workbookView"))) {
       // The first view decides; one without activeTab names sheet 0.
       if (!have_active) {
         have_active = true;
@@ -340,7 +338,7 @@ void XlsxReader::Impl::read_workbook(const QString& part) {
         active = xml.attribute(u"activeTab").trimmed().toInt(&ok);
         if (!ok) active = 0;
       }
-    } else if (is_main(xml, QLatin1String("sheet"))) {
+    } else if (xml.isMain(QLatin1String("sheet"))) {
       declared.append(Declared{xml.attribute(u"name"), xml.relationshipAttribute(u"id")});
     }
   }
@@ -358,7 +356,7 @@ void XlsxReader::Impl::read_workbook(const QString& part) {
 void XlsxReader::Impl::read_shared_strings(const QString& part) {
   XmlPart xml(part_source(*zip, part, budget), part, budget, XmlBudget::Part::Values);
   while (xml.nextStart()) {
-    if (!is_main(xml, QLatin1String("si"))) continue;
+    if (!xml.isMain(QLatin1String("si"))) continue;
     QString text = rich_text(xml);
     check_text_length(text);
     shared.push_back(text);
@@ -378,9 +376,9 @@ void XlsxReader::Impl::read_styles() {
     // formats of conditional formats (<dxfs>) hold <numFmt> too, whose ids
     // may repeat those of the cells' formats.
     if (xml.depth() <= num_fmts_depth) num_fmts_depth = -1;
-    if (is_main(xml, QLatin1String("numFmts"))) num_fmts_depth = xml.depth();
-    if (is_main(xml, QLatin1String("numFmt")) && xml.depth() != num_fmts_depth + 1) continue;
-    if (is_main(xml, QLatin1String("numFmt"))) {
+    if (xml.isMain(QLatin1String("numFmts"))) num_fmts_depth = xml.depth();
+    if (xml.isMain(QLatin1String("numFmt")) && xml.depth() != num_fmts_depth + 1) continue;
+    if (xml.isMain(QLatin1String("numFmt"))) {
       const QString code = xml.attribute(u"formatCode");
       format_chars += static_cast<std::size_t>(code.size());
       if (format_chars > limits::kMaxNumberFormatTotalChars) {
@@ -391,10 +389,10 @@ void XlsxReader::Impl::read_styles() {
       if (static_cast<std::size_t>(custom.size()) > limits::kMaxXlsxNumberFormats) {
         throw IoError(QStringLiteral("The workbook holds more than %1 number formats").arg(limits::kMaxXlsxNumberFormats));
       }
-    } else if (is_main(xml, QLatin1String("cellXfs"))) {
+    } else if (xml.isMain(QLatin1String("cellXfs"))) {
       const int depth = xml.depth();
       while (xml.nextChild(depth)) {
-        if (is_main(xml, QLatin1String("xf"))) {
+        if (xml.isMain(QLatin1String("xf"))) {
           xf_formats.push_back(xml.attribute(u"numFmtId").toInt());
           if (xf_formats.size() > limits::kMaxXlsxCellStyles) {
             throw IoError(QStringLiteral("The workbook holds more than %1 cell styles").arg(limits::kMaxXlsxCellStyles));
@@ -428,10 +426,10 @@ std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml) const {
   std::optional<QString> inline_text;
   const int depth = xml.depth();
   while (xml.nextChild(depth)) {
-    if (is_main(xml, QLatin1String("v"))) {
+    if (xml.isMain(QLatin1String("v"))) {
       if (!raw) raw = xml.text();
       else xml.skip();
-    } else if (is_main(xml, QLatin1String("is"))) {
+    } else if (xml.isMain(QLatin1String("is"))) {
       if (!inline_text) inline_text = rich_text(xml);
       else xml.skip();
     } else {
@@ -477,7 +475,7 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
   qint64 row_elements = 0;
   std::vector<bool> row_seen(static_cast<std::size_t>(limits::kMaxRows) + 1);
   while (xml.nextStart()) {
-    if (!is_main(xml, QLatin1String("row"))) continue;
+    if (!xml.isMain(QLatin1String("row"))) continue;
     if (++row_elements > limits::kMaxRows) {
       throw IoError(QStringLiteral("The sheet holds more than %1 rows").arg(limits::kMaxRows));
     }
@@ -505,7 +503,7 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
     qint64 col_counter = 0;
     const int depth = xml.depth();
     while (xml.nextChild(depth)) {
-      if (!is_main(xml, QLatin1String("c"))) {
+      if (!xml.isMain(QLatin1String("c"))) {
         xml.skip();
         continue;
       }
