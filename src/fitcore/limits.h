@@ -167,7 +167,7 @@ inline constexpr std::int64_t kMaxInflatedBytes = 4LL * 1024 * 1024 * 1024;
 
 // The parts that only describe the sheet (content types, workbook,
 // relationships, styles), together, besides the bounds of each part above:
-// four elements and 32 characters passed over for each cell style a
+// four elements and 32 bytes passed over for each cell style a
 // workbook may hold (an <xf> with its alignment and protection, a share of
 // the fonts, fills and borders, each element on its own indented line).
 inline constexpr std::int64_t kMaxXmlDescriptionElements = 4 * static_cast<std::int64_t>(kMaxXlsxCellStyles);

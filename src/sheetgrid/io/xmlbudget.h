@@ -82,11 +82,11 @@ class XmlBudget {
     }
     return std::nullopt;
   }
-  // `chars` more characters passed over in a part of kind `part`: counted
+  // `bytes` more bytes of XML passed over in a part of kind `part`: counted
   // only against the cap of the parts that describe the sheet (every part
   // counts them among its markup as they are fed).
-  std::optional<QString> passed_over(Part part, qint64 chars) {
-    if (part == Part::Description && (description_passed_over_ += chars) > allowance_.description_passed_over) {
+  std::optional<QString> passed_over(Part part, qint64 bytes) {
+    if (part == Part::Description && (description_passed_over_ += bytes) > allowance_.description_passed_over) {
       return description_refusal("characters of blanks, comments and unread text",
                                  allowance_.description_passed_over);
     }

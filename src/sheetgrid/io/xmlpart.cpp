@@ -806,8 +806,8 @@ void XmlPart::setPieceBytes(qsizetype bytes) { parser_->piece_bytes_ = std::max<
 
 void XmlPart::fail(const QString& what) const { throw IoError(parser_->located(what)); }
 
-void XmlPart::pass_over(qint64 chars) {
-  if (const auto refusal = budget_.passed_over(kind_, chars)) fail(*refusal);
+void XmlPart::pass_over(qint64 bytes) {
+  if (const auto refusal = budget_.passed_over(kind_, bytes)) fail(*refusal);
 }
 
 XmlPart::Token XmlPart::step() {

@@ -93,7 +93,7 @@ class XmlPart {
   class Parser;
   enum class Token { Start, End, Text, Other, EndDocument };
   Token step();
-  void pass_over(qint64 chars);
+  void pass_over(qint64 bytes);
   std::unique_ptr<Parser> parser_;
   XmlBudget& budget_;
   XmlBudget::Part kind_;
