@@ -103,6 +103,54 @@ TEST(XlsxRead, CellsWithNothingInsideReadAsWithABlankInside) {
 
 namespace {
 
+// Every U+FEFF of a text is kept, written as UTF-8 or as a reference: in a
+// shared string, plain or in runs of their own as LibreOffice writes a text
+// mixing scripts, in an inline string, in a formula's stored text and in a
+// sheet's name.
+TEST(XlsxRead, EveryByteOrderMarkOfATextIsKept) {
+  const QString mark(QChar(0xFEFF));
+  QString long_text;
+  while (long_text.size() < 31'500) long_text += QStringLiteral("ab\u4e2dcd\u6587") + mark;
+  const QString texts[] = {mark + QStringLiteral("start"), mark, mark + mark + QStringLiteral("double"),
+                           QStringLiteral("end") + mark, QStringLiteral("\u4e2d") + mark + QStringLiteral("\u6587"),
+                           long_text};
+  for (const QString& text : texts) {
+    for (const bool as_reference : {false, true}) {
+      const auto xml = [as_reference](const QString& t) {
+        QByteArray out = t.toUtf8();
+        if (as_reference) out.replace("\xEF\xBB\xBF", "&#xFEFF;");
+        return out;
+      };
+      // One run for each mark and for each stretch between marks.
+      QByteArray runs;
+      for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = i + 1;
+        if (text[i] != mark[0]) {
+          while (end < text.size() && text[end] != mark[0]) ++end;
+        }
+        runs += "<r><rPr><sz val=\"10\"/></rPr><t xml:space=\"preserve\">" + xml(text.mid(i, end - i)) + "</t></r>";
+        i = end;
+      }
+      const QByteArray v = xml(text);
+      const QByteArray sheet = trelvo::test::worksheet_part(
+          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+          "<c r=\"C1\" t=\"inlineStr\"><is><t>" + v + "</t></is></c><c r=\"D1\" t=\"str\"><f>A1</f><v>" + v +
+          "</v></c></row>");
+      // Sheet names are short.
+      const QByteArray name = text.size() < 100 ? v : QByteArray("S");
+      const QByteArray file =
+          trelvo::test::one_sheet_workbook(sheet, "<si><t>" + v + "</t></si><si>" + runs + "</si>", {}, name);
+      const std::string what = text.left(20).toStdString() + (as_reference ? ", as references" : ", as UTF-8");
+      XlsxReader reader(file);
+      EXPECT_EQ(reader.sheetNames(), QStringList{text.size() < 100 ? text : QStringLiteral("S")}) << what;
+      const Table t = reader.readSheet(0);
+      for (int col = 0; col < 4; ++col) {
+        EXPECT_EQ(t.at(0, col).value_or(QStringLiteral("<none>")), text) << what << ", column " << col;
+      }
+    }
+  }
+}
+
 TEST(XlsxRead, OpenpyxlWorkbookGivesPythonsTexts) {
   XlsxReader reader(data_path("io/openpyxl_values.xlsx"));
   EXPECT_EQ(reader.sheetNames(), (QStringList{"Data", "Other"}));

@@ -109,8 +109,8 @@ QStringList qt(const QByteArray& doc) {
 // A generated part: nested elements (some prefixed, some under an undeclared
 // default namespace) with attributes and texts of references, CDATA
 // sections, comments, processing instructions, line ends and non-ASCII
-// characters. `text_bytes` gets the bytes of XML each <t>'s own text is
-// written with.
+// characters (U+FEFF among them). `text_bytes` gets the bytes of XML each
+// <t>'s own text is written with.
 class Generator {
  public:
   explicit Generator(unsigned seed) : rng_(seed) {}
@@ -131,7 +131,10 @@ class Generator {
 
   QByteArray value() {
     QByteArray v;
-    for (int i = pick(0, 4); i > 0; --i) v += one_of({"v", "&lt;", "&#x20;", "\xE4\xB8\xAD", "&quot;", "'", "&amp;amp;", "\xC3\xA9"});
+    for (int i = pick(0, 4); i > 0; --i) {
+      v += one_of({"v", "&lt;", "&#x20;", "\xE4\xB8\xAD", "&quot;", "'", "&amp;amp;", "\xC3\xA9", "\xEF\xBB\xBF",
+                   "&#xFEFF;"});
+    }
     return v;
   }
 
@@ -159,7 +162,8 @@ class Generator {
         out += "<x a=\"1\">skipped<y/></x>";
       } else {
         const QByteArray piece = one_of({"x", "\xE4\xB8\xAD\xE6\x96\x87", "&lt;&lt;&lt;", "&amp;", "&#65;", "&#x4E2D;",
-                                         "&#0000066;", "<![CDATA[a<b&]]>", "\r\n", "\r", " ", "\xC3\xA9", "&#x1F600;"});
+                                         "&#0000066;", "<![CDATA[a<b&]]>", "\r\n", "\r", " ", "\xC3\xA9", "&#x1F600;",
+                                         "\xEF\xBB\xBF", "&#xFEFF;"});
         out += piece;
         raw += piece.size();
       }
@@ -222,6 +226,67 @@ TEST(XmlPartReads, Utf16PartsAsTheirUtf8) {
                                QStringLiteral("T:<\u4e2dAb")}));
   // Two bytes a unit: "&lt;" 8, one character 2, "&#65;" 10, the CDATA section 26.
   EXPECT_EQ(told, std::vector<qint64>({46}));
+}
+
+// Texts holding U+FEFF where a text event of the parser may start with it.
+struct MarkedText {
+  const char* name;
+  QString text;
+};
+
+std::vector<MarkedText> marked_texts() {
+  const QString mark(QChar(0xFEFF));
+  QString long_text;
+  const QString group = QStringLiteral("ab\u4e2dcd\u6587") + mark;  // every seventh character a mark
+  while (long_text.size() < 31'500) long_text += group;
+  return {{"first", mark + QStringLiteral("start")},
+          {"alone", mark},
+          {"doubled", mark + mark + QStringLiteral("double")},
+          {"last", QStringLiteral("end") + mark},
+          {"between scripts", QStringLiteral("\u4e2d") + mark + QStringLiteral("\u6587")},
+          {"every seventh of a long text", long_text}};
+}
+
+// The text as XML writes it: UTF-8, or with each U+FEFF as "&#xFEFF;".
+QByteArray written(const QString& text, bool as_reference) {
+  QByteArray out = text.toUtf8();
+  if (as_reference) out.replace("\xEF\xBB\xBF", "&#xFEFF;");
+  return out;
+}
+
+// Every U+FEFF is a character of its text, an attribute value and a
+// relationship attribute, written as UTF-8 or as a reference, however the
+// part is cut: into pieces of 1, 3 or 7 bytes or whole, and into pieces of
+// the reader's own size with the text placed at every byte of its start
+// around a piece's end.
+TEST(XmlPartReads, EveryByteOrderMarkIsACharacterAtAnyPieceBoundary) {
+  const QByteArray head = "<w xmlns=\"" + kMain + "\" xmlns:r=\"" + kRels + "\">";
+  const QString main = QString::fromLatin1(kMain), none = QStringLiteral("<none>");
+  for (const MarkedText& m : marked_texts()) {
+    for (const bool as_reference : {false, true}) {
+      const QByteArray v = written(m.text, as_reference);
+      const std::string what = std::string(m.name) + (as_reference ? ", as references" : ", as UTF-8");
+      const QByteArray attributes = head + "<t a=\"" + v + "\" b='" + v + "' r:id=\"" + v + "\">" + v + "</t></w>";
+      const QStringList expected = {describe(main, u"w", none, none, QString()),
+                                    describe(main, u"t", m.text, m.text, m.text), QStringLiteral("T:") + m.text};
+      for (const qsizetype size : {qsizetype{1}, qsizetype{3}, qsizetype{7}, attributes.size()}) {
+        EXPECT_EQ(ours(attributes, size), expected) << what << ", pieces of " << size;
+      }
+      // The text alone after a filler, so that the pieces are the reader's
+      // own from the part's start; its start walks over one group of the
+      // long text up to a piece's end.
+      const QByteArray before = head + "<pad>";
+      const QByteArray after = "</pad><t>";
+      for (qsizetype shift = 0; shift < 20; ++shift) {
+        const qsizetype filler = XmlPart::kPieceBytes - shift - before.size() - after.size();
+        const QByteArray doc = before + QByteArray(filler, 'p') + after + v + "</t></w>";
+        EXPECT_EQ(ours(doc, XmlPart::kPieceBytes),
+                  QStringList({describe(main, u"w", none, none, QString()), describe(main, u"pad", none, none, QString()),
+                               describe(main, u"t", none, none, QString()), QStringLiteral("T:") + m.text}))
+            << what << ", starting " << shift << " bytes before a piece's end";
+      }
+    }
+  }
 }
 
 TEST(XmlPartReads, NamesPastTheKeptTableStayRight) {

@@ -19,6 +19,7 @@
 #include "fitcore/limits.h"
 #include "sheetgrid/io/fileread.h"
 #include "sheetgrid/io/table.h"
+#include "sheetgrid/io/utf8.h"
 
 namespace trelvo::io::ole2 {
 
@@ -44,7 +45,7 @@ struct GRef {
 };
 
 QString take_error(GError* err, const char* fallback) {
-  QString msg = err && err->message ? QString::fromUtf8(err->message) : QString::fromLatin1(fallback);
+  QString msg = err && err->message ? decode_utf8(err->message) : QString::fromLatin1(fallback);
   if (err) g_error_free(err);
   return msg;
 }
@@ -142,7 +143,7 @@ QByteArray make_workbook_file(const QByteArray& stream) {
   if (!mem.p) throw IoError(QStringLiteral("Cannot create the workbook container"));
   auto failed = [](GsfOutput* out, const char* what) {
     const GError* e = out ? gsf_output_error(out) : nullptr;
-    const QString detail = e && e->message ? QString::fromUtf8(e->message) : QStringLiteral("libgsf failed");
+    const QString detail = e && e->message ? decode_utf8(e->message) : QStringLiteral("libgsf failed");
     throw IoError(QStringLiteral("Cannot write the workbook container (%1): %2")
                       .arg(QLatin1String(what), detail));
   };

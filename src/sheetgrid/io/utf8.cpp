@@ -1,6 +1,5 @@
 #include "sheetgrid/io/utf8.h"
 
-#include <QStringDecoder>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -45,8 +44,20 @@ QString decode_utf8_strict(const QByteArray& bytes) {
     i += d.length;
   }
   // Decoded with any byte-order mark kept: the caller decides what a mark means.
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  return decoder(bytes);
+  return decode_utf8(s);
+}
+
+QString decode_utf8(std::string_view bytes) {
+  // The marks at the start are set down as characters, and the rest, which
+  // starts with none, is left to QString::fromUtf8 (the fastest decoder).
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  std::size_t at = 0;
+  while (bytes.size() - at >= kMark.size() && bytes.compare(at, kMark.size(), kMark) == 0) at += kMark.size();
+  const auto rest = [&] { return QString::fromUtf8(bytes.data() + at, static_cast<qsizetype>(bytes.size() - at)); };
+  if (at == 0) return rest();
+  QString out(static_cast<qsizetype>(at / kMark.size()), QChar(0xFEFF));
+  out += rest();
+  return out;
 }
 
 QByteArray encode_utf8_strict(const QString& text) {

@@ -12,6 +12,7 @@
 #include "sheetgrid/io/exceldate.h"
 #include "sheetgrid/io/fileread.h"
 #include "sheetgrid/io/tablesize.h"
+#include "sheetgrid/io/utf8.h"
 #include "sheetgrid/io/xlsx.h"
 #include "sheetgrid/io/xlsxescape.h"
 #include "sheetgrid/io/xmlpart.h"
@@ -212,7 +213,7 @@ bool parse_reference(std::string_view ref, qint64& row, qint64& col) {
     }
     if (ascii) return parse_reference(QStringView(wide, static_cast<qsizetype>(ref.size())), row, col);
   }
-  return parse_reference(QStringView(QString::fromUtf8(ref.data(), static_cast<qsizetype>(ref.size()))), row, col);
+  return parse_reference(QStringView(decode_utf8(ref)), row, col);
 }
 
 }  // namespace
@@ -511,7 +512,7 @@ Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
       if (const std::string_view ref = xml.attributeBytes("r"); !ref.empty()) {
         if (!parse_reference(ref, row, col)) {
           throw IoError(QStringLiteral("Invalid cell coordinates (%1)")
-                            .arg(QString::fromUtf8(ref.data(), static_cast<qsizetype>(ref.size()))));
+                            .arg(decode_utf8(ref)));
         }
         col_counter = col;
       } else {

@@ -34,7 +34,7 @@ void check_text(const QString& text, const QString& stored, std::size_t row, std
 }
 
 [[noreturn]] void library_error(const char* step, lxw_error err) {
-  throw IoError(QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(lxw_strerror(err))));
+  throw IoError(QStringLiteral("%1: %2").arg(QLatin1String(step), decode_utf8(lxw_strerror(err))));
 }
 
 struct WorkbookGuard {
@@ -52,7 +52,7 @@ void check_written(const AtomicFile& file, const TextRows& rows) {
     check_written_xlsx(file.readBack(), rows);
   } catch (const IoError& e) {
     throw IoError(QStringLiteral("The workbook written is damaged (%1): '%2'")
-                      .arg(QString::fromUtf8(e.what()), file.targetPath()));
+                      .arg(decode_utf8(e.what()), file.targetPath()));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sheetgrid/io/table.h"
+#include "sheetgrid/io/utf8.h"
 
 namespace trelvo::io {
 namespace {
@@ -54,7 +55,7 @@ bool same_bytes(std::string_view a, std::string_view b) {
 void assign_utf8(QString& out, std::string_view bytes) {
   for (const char c : bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) {
-      out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+      out = decode_utf8(bytes);
       return;
     }
   }
@@ -393,7 +394,7 @@ class XmlPart::Parser {
   void parse(const char* data, int size, bool final) {
     if (XML_Parse(xml_, data, size, final ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR && error_.isEmpty()) {
       error_ = where_parser_is(
-          QStringLiteral("Malformed XML: %1").arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(xml_)))));
+          QStringLiteral("Malformed XML: %1").arg(decode_utf8(XML_ErrorString(XML_GetErrorCode(xml_)))));
     }
   }
 
@@ -453,7 +454,7 @@ class XmlPart::Parser {
   void stop_after(const char* what) noexcept {
     XML_StopParser(xml_, XML_FALSE);
     try {
-      stop(QString::fromUtf8(what));
+      stop(decode_utf8(what));
     } catch (...) {
       out_of_memory_ = true;
     }
@@ -480,7 +481,7 @@ class XmlPart::Parser {
     const auto found = uri_ids_.find(std::string(uri));
     if (found != uri_ids_.end()) return found->second;
     const int id = static_cast<int>(uris_.size());
-    uris_.push_back(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())));
+    uris_.push_back(decode_utf8(uri));
     uri_ids_.emplace(std::string(uri), id);
     return id;
   }
@@ -493,7 +494,7 @@ class XmlPart::Parser {
     if (found == name_ids_.end()) {
       if (names_.size() >= kMaxKeptNames) return -1;
       found = name_ids_.emplace(std::string(name), static_cast<int>(names_.size())).first;
-      names_.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+      names_.push_back(decode_utf8(name));
       name_bytes_.push_back(found->first);
     }
     slot.key = found->first;
@@ -564,7 +565,7 @@ class XmlPart::Parser {
 
   [[noreturn]] static void undeclared(std::string_view prefix) {
     throw IoError(QStringLiteral("Malformed XML: the namespace prefix '%1' is not declared")
-                      .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
+                      .arg(decode_utf8(prefix)));
   }
 
   // The namespace and local name of a qualified name; `element` names take
@@ -694,7 +695,7 @@ class XmlPart::Parser {
   // bytes ("UTF-16" without a byte-order mark is little-endian).
   void declaration(const char* encoding) {
     if (!encoding) return;
-    const QString name = QString::fromUtf8(encoding);
+    const QString name = decode_utf8(encoding);
     const QString lower = name.toLower();
     const bool utf8 = lower == QLatin1String("utf-8");
     const bool utf16 = lower == QLatin1String("utf-16");
@@ -735,7 +736,7 @@ class XmlPart::Parser {
   }
   static void XMLCALL on_skipped_entity(void* self, const XML_Char* name, int) {
     guarded(self, [&](Parser& p) {
-      p.stop(QStringLiteral("Unresolved entity reference '%1'").arg(QString::fromUtf8(name)));
+      p.stop(QStringLiteral("Unresolved entity reference '%1'").arg(decode_utf8(name)));
     });
   }
 
@@ -870,8 +871,8 @@ QString XmlPart::text(qsizetype max_chars) {
         // step() just read this event: it is the one before the cursor.
         const Parser::Event& e = parser_->last();
         const std::string_view bytes = parser_->bytes(e.text, e.size);
-        if (out.isEmpty()) out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        else out += QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (out.isEmpty()) out = decode_utf8(bytes);
+        else out += decode_utf8(bytes);
         raw += e.raw;
         if (out.size() > max_chars) fail(QStringLiteral("A cell text is longer than %1 characters").arg(max_chars));
       }
@@ -947,8 +948,7 @@ QString XmlPart::relationshipAttribute(QStringView local) const {
     const Parser::Attribute& a = p.attributes_[p.start_->first + i];
     if (a.ns > 0 && p.uris_[static_cast<std::size_t>(a.ns)].endsWith(QLatin1String("relationships")) &&
         same_ascii(p.bytes(a.name, a.name_size), local)) {
-      const std::string_view value = p.bytes(a.value, a.value_size);
-      return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+      return decode_utf8(p.bytes(a.value, a.value_size));
     }
   }
   return QString();
