@@ -138,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"quote_doubled", {{"q\"x"}}, "\"q\"\"x\"\r\n"},
         WriteCase{"line_ends_quoted", {{"l\nm", "r\rs"}}, "\"l\nm\",\"r\rs\"\r\n"},
         WriteCase{"tab_and_blank_not_quoted", {{"t\tu", " a"}}, "t\tu, a\r\n"},
-        WriteCase{"utf8_without_bom", {{"\xE4\xB8\xAD"}}, "\xE4\xB8\xAD\r\n"}),
+        WriteCase{"utf8_without_bom", {{"\xE4\xB8\xAD"}}, "\xE4\xB8\xAD\r\n"},
+        // Only the file's first character could be taken for a byte-order mark.
+        WriteCase{"first_value_starting_with_u_feff_quoted",
+                  {{QStringLiteral("\uFEFFx"), QStringLiteral("\uFEFFy")}, {QStringLiteral("\uFEFFz")}},
+                  "\"\xEF\xBB\xBFx\",\xEF\xBB\xBFy\r\n\xEF\xBB\xBFz\r\n"},
+        WriteCase{"first_value_empty_before_u_feff", {{"", QStringLiteral("\uFEFFy")}}, " ,\xEF\xBB\xBFy\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvWrite, RoundTripsThroughTheReader) {

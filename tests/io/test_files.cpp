@@ -88,6 +88,25 @@ TEST_P(Saves, ChangedTemporaryFileFailsTheReadBack) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
 }
 
+// Texts holding U+FEFF first, alone, doubled, last, between scripts and as
+// every seventh character of a long text load back as saved.
+TEST_P(Saves, EveryByteOrderMarkLoadsBack) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("marks.") + QLatin1String(GetParam().name));
+  const QString mark(QChar(0xFEFF));
+  QString long_text;
+  while (long_text.size() < 31'500) long_text += QStringLiteral("ab\u4e2dcd\u6587") + mark;
+  const TextRows rows = {{mark + QStringLiteral("start"), mark, mark + mark + QStringLiteral("double")},
+                         {QStringLiteral("end") + mark, QStringLiteral("\u4e2d") + mark + QStringLiteral("\u6587"), long_text}};
+  GetParam().write(path, rows);
+  const Table t = GetParam().read(path);
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(t.at(r, c).value_or(QStringLiteral("<none>")), rows[r][c]) << "row " << r << ", column " << c;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, Saves, testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -254,9 +254,16 @@ def test_csv_writer_agrees_with_python(tmp_path, seed):
     rows = [[random_text(rng, rng.randint(0, 5)) for _ in range(4)] for _ in range(rng.randint(1, 4))]
     path = tmp_path / "out.csv"
     assert tool_write(path, rows).returncode == 0
+    written = [[" " if v in ("", " ") else v for v in row] for row in rows]
     out = io.StringIO(newline="")
-    csv.writer(out).writerows([[" " if v in ("", " ") else v for v in row] for row in rows])
-    assert path.read_bytes() == out.getvalue().encode("utf-8")
+    csv.writer(out).writerows(written)
+    expected = out.getvalue()
+    # Besides, a first value starting with U+FEFF is quoted: the reader would
+    # take the file's first character for a byte-order mark.
+    first = written[0][0]
+    if first.startswith("\ufeff") and not expected.startswith('"'):
+        expected = '"' + first + '"' + expected[len(first):]
+    assert path.read_bytes() == expected.encode("utf-8")
 
 
 def test_invalid_utf8_csv_is_an_error_worded_as_python(tmp_path):

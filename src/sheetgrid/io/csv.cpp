@@ -172,7 +172,9 @@ QByteArray format_csv(const TextRows& rows) {
       first = false;
       if (is_empty_cell_text(value)) {
         out.append(u' ');
-      } else if (needs_quotes(value)) {
+      } else if (needs_quotes(value) || (out.isEmpty() && value.startsWith(QChar(0xFEFF)))) {
+        // A U+FEFF that starts the file would be read as a byte-order mark
+        // and dropped: a first value starting with one is quoted.
         out.append(u'"');
         for (const QChar ch : value) {
           if (ch == u'"') out.append(u'"');
