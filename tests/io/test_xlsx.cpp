@@ -106,7 +106,8 @@ namespace {
 // Every U+FEFF of a text is kept, written as UTF-8 or as a reference: in a
 // shared string, plain or in runs of their own as LibreOffice writes a text
 // mixing scripts, in an inline string, in a formula's stored text and in a
-// sheet's name.
+// sheet's name; in a cell reference or row number it is kept too, so these
+// are refused as no reference and no number.
 TEST(XlsxRead, EveryByteOrderMarkOfATextIsKept) {
   const QString mark(QChar(0xFEFF));
   QString long_text;
@@ -149,6 +150,11 @@ TEST(XlsxRead, EveryByteOrderMarkOfATextIsKept) {
       }
     }
   }
+  // A reference or row number holding one is no reference or number.
+  EXPECT_EQ(read_or_refusal("<row r=\"1\"><c r=\"\xEF\xBB\xBF" "A1\"><v>1</v></c></row>"),
+            "refused: Invalid cell coordinates (\xEF\xBB\xBF" "A1)");
+  EXPECT_EQ(read_or_refusal("<row r=\"\xEF\xBB\xBF" "1\"><c><v>1</v></c></row>"),
+            "refused: \xEF\xBB\xBF" "1 is not a valid row number");
 }
 
 TEST(XlsxRead, OpenpyxlWorkbookGivesPythonsTexts) {
