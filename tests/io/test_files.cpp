@@ -96,8 +96,9 @@ TEST_P(Saves, EveryByteOrderMarkLoadsBack) {
   const QString mark(QChar(0xFEFF));
   QString long_text;
   while (long_text.size() < 31'500) long_text += QStringLiteral("ab\u4e2dcd\u6587") + mark;
-  const TextRows rows = {{mark + QStringLiteral("start"), mark, mark + mark + QStringLiteral("double")},
-                         {QStringLiteral("end") + mark, QStringLiteral("\u4e2d") + mark + QStringLiteral("\u6587"), long_text}};
+  const TextRows rows = {
+      {mark + QStringLiteral("start"), mark, mark + mark + QStringLiteral("double")},
+      {QStringLiteral("end") + mark, QStringLiteral("\u4e2d") + mark + QStringLiteral("\u6587"), long_text}};
   GetParam().write(path, rows);
   const Table t = GetParam().read(path);
   for (int r = 0; r < 2; ++r) {

@@ -281,7 +281,8 @@ TEST(XmlPartReads, EveryByteOrderMarkIsACharacterAtAnyPieceBoundary) {
         const qsizetype filler = XmlPart::kPieceBytes - shift - before.size() - after.size();
         const QByteArray doc = before + QByteArray(filler, 'p') + after + v + "</t></w>";
         EXPECT_EQ(ours(doc, XmlPart::kPieceBytes),
-                  QStringList({describe(main, u"w", none, none, QString()), describe(main, u"pad", none, none, QString()),
+                  QStringList({describe(main, u"w", none, none, QString()),
+                               describe(main, u"pad", none, none, QString()),
                                describe(main, u"t", none, none, QString()), QStringLiteral("T:") + m.text}))
             << what << ", starting " << shift << " bytes before a piece's end";
       }

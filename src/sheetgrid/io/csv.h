@@ -30,8 +30,9 @@ Table parse_csv(const QByteArray& bytes);
 // CR LF, UTF-8 without byte-order mark. A value that is "" or " " is written
 // as " "; a value holding ",", '"', CR or LF is enclosed in quotes with inner
 // quotes doubled, and so is the first value when it starts with U+FEFF (read
-// back, the file's first character would be taken for a byte-order mark). The file replaces an existing one only when completely
-// written and read back (AtomicFile). Throws IoError when it cannot be
+// back, the file's first character would be taken for a byte-order mark).
+// The file replaces an existing one only when completely written and read
+// back (AtomicFile). Throws IoError when it cannot be
 // written, `path` is read-only, or a text holds an unpaired surrogate.
 void write_csv(const QString& path, const TextRows& rows);
 

@@ -68,7 +68,9 @@ ZipReader::ZipReader(const QByteArray& archive, qint64 max_decompressed)
     const QByteArray raw = archive_.mid(at + 46, name_len);
     // Names are UTF-8 when flag bit 11 is set, else code page 437; the parts
     // of a workbook are ASCII either way.
-    const QString name = (e.flags & 0x800) ? decode_utf8(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size()))) : QString::fromLatin1(raw);
+    const QString name = (e.flags & 0x800)
+                             ? decode_utf8(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())))
+                             : QString::fromLatin1(raw);
     entries_.insert(name, e);
     at = next;
   }
