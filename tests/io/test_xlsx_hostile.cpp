@@ -507,9 +507,9 @@ TEST(ZipMember, PiecesMakeTheMember) {
 
 // Each member's part is judged by the bytes the directory says it takes, so
 // a member whose deflate stream does not end exactly there, or whose bytes
-// another member or the directory also claims, is a damaged archive. Members
-// "a" (deflated) and "b" (stored), in that order; `damage` changes the
-// archive's bytes, `read` is the member read through.
+// another member or the directory also claims, is a damaged archive. Each
+// archive holds "b" (stored) and then "a" (deflated), with fields of their
+// directory entries changed; `read` is the member read through.
 struct DamagedZip {
   const char* name;
   std::function<QByteArray()> archive;
@@ -520,7 +520,7 @@ void PrintTo(const DamagedZip& d, std::ostream* os) { *os << d.name; }
 
 const QByteArray kZipText = QByteArray("<row/>").repeated(2'000);
 
-// `body` as member "a", then "b".
+// Member "b" (stored), then `body` as the compressed data of "a".
 QByteArray zip_with_body(const QByteArray& body) {
   const auto crc = static_cast<std::uint32_t>(crc32(
       crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(kZipText.constData()), static_cast<uInt>(kZipText.size())));
@@ -544,7 +544,6 @@ QByteArray with_directory_field(QByteArray archive, int index, int at, std::uint
   return archive;
 }
 
-// Member "b" comes first in the archive, "a" right before the directory.
 const DamagedZip kDamaged[] = {
     {"StreamEndsBeforeItsStatedSize", [] { return zip_with_body(deflated_text() + QByteArray(4'000, 'x')); }, "a",
      "The archive is damaged: the data of 'a' ends 4000 bytes before the"},
@@ -557,6 +556,9 @@ const DamagedZip kDamaged[] = {
     {"TwoMembersAtOneOffset",
      [] { return with_directory_field(zip_with_body(deflated_text()), 1, 42, 0); }, "b",
      "The archive is damaged: the data of 'b' and 'a' take the same bytes"},
+    {"MemberClaimsTheNextOnesBytes",
+     [] { return with_directory_field(with_directory_field(zip_with_body(deflated_text()), 0, 20, 60), 0, 24, 60); },
+     "b", "The archive is damaged: the data of 'b' and 'a' take the same bytes"},
     {"MemberRunsIntoTheDirectory",
      [] {
        const QByteArray body = deflated_text();
