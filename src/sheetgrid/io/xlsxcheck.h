@@ -13,10 +13,13 @@ namespace trelvo::io {
 // well-formed, and the file read through XlsxReader, as a load reads it,
 // lists the one sheet "Sheet1", whose table holds a cell at exactly the
 // places of `rows` whose text is neither "" nor " ", each with that text.
-// Unlike a load it applies none of the limits meant for files from
-// elsewhere (decompressed size, the XML budget of xmlbudget.h): what the
-// writer wrote from a valid grid is never refused for its size. Members are
-// parsed as they inflate, never held whole.
+// Unlike a load it applies neither the decompressed size limit nor the XML
+// budget of xmlbudget.h, which judge files from elsewhere by their
+// compressed size; the reader's other limits are the grid's own or far above
+// what the writer writes, so what it wrote from a valid grid is never
+// refused for its size. Members are
+// parsed as they inflate, never held whole; the table loaded back is held
+// while it is compared, as a load holds it.
 void check_written_xlsx(const QByteArray& workbook, const TextRows& rows);
 
 }  // namespace trelvo::io
