@@ -1,8 +1,9 @@
 // Verified XLSX saves at size: a grid of 1,000,000 x 2 short texts, and
 // 1,000,000 distinct texts of 70 characters in one column. For each, the
 // save as the program makes it (write and check), the check alone
-// (check_written_xlsx), and the reader's full read of the same file (what a
-// check through the loader costs), each in a child of its own so that its
+// (check_written_xlsx, a load of the file through the reader and the
+// comparison of its cells), and the reader's full read of the same file
+// alone, each in a child of its own so that its
 // peak memory is its own. Prints seconds and peak resident MiB; the goal is
 // a save within 1.3x of the same save without its check. Every save, check
 // and read must succeed (the grids lie within the limits, and a saved grid

@@ -9,8 +9,11 @@
 #include <random>
 
 #include "common/workbookparts.h"
+#include "common/zipwriter.h"
 #include "sheetgrid/io/exceldate.h"
 #include "sheetgrid/io/xlsx.h"
+#include "sheetgrid/io/xlsxcheck.h"
+#include "sheetgrid/io/zipreader.h"
 
 using trelvo::io::IoError;
 using trelvo::io::Table;
@@ -330,6 +333,61 @@ TEST_F(XlsxWrite, ColumnPastTheLastIsRefused) {
   EXPECT_THROW(trelvo::io::write_xlsx(path, {row}), IoError);
   EXPECT_FALSE(QFile::exists(path));
 }
+
+// The check of a save passes a workbook only when it loads back as
+// written. Each file is a real save with one member changed and the archive
+// rebuilt, sizes and CRCs right, so that only the load can tell.
+struct TamperedSave {
+  const char* name;
+  const char* member;
+  QByteArray from;  // the first occurrence is replaced
+  QByteArray to;
+  const char* fault;
+};
+void PrintTo(const TamperedSave& t, std::ostream* os) { *os << t.name; }
+
+const TamperedSave kTampered[] = {
+    {"TextOfACell", "xl/sharedStrings.xml", ">abc<", ">abd<", "the cell A1 loads back as another text"},
+    {"DocumentTypeTheLoadRefuses", "xl/worksheets/sheet1.xml", "<worksheet", "<!DOCTYPE worksheet><worksheet",
+     "Document type declarations are not allowed"},
+    {"EntityTheLoadRefuses", "xl/sharedStrings.xml", "<sst", "<!DOCTYPE sst [<!ENTITY e \"x\">]><sst",
+     "Document type declarations are not allowed"},
+    {"PlaceOfACell", "xl/worksheets/sheet1.xml", "r=\"B2\"", "r=\"C2\"", "the cell B2 does not load back"},
+};
+
+class XlsxWriteCheck : public ::testing::TestWithParam<TamperedSave> {};
+
+TEST_P(XlsxWriteCheck, SaveThatLoadsBackOtherwiseFails) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.xlsx");
+  const TextRows rows = {{"abc", "x"}, {"", "7"}};
+  trelvo::io::write_xlsx(path, rows);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray saved = file.readAll();
+  EXPECT_NO_THROW(trelvo::io::check_written_xlsx(saved, rows));
+
+  trelvo::io::ZipReader zip(saved, 1 << 30);
+  std::vector<trelvo::test::ZipMember> members;
+  for (const QString& name : zip.names()) {
+    QByteArray data = zip.read(name);
+    if (name == QLatin1String(GetParam().member)) {
+      const qsizetype at = data.indexOf(GetParam().from);
+      ASSERT_GE(at, 0) << data.constData();
+      data.replace(at, GetParam().from.size(), GetParam().to);
+    }
+    members.push_back({name.toUtf8(), data, true});
+  }
+  try {
+    trelvo::io::check_written_xlsx(trelvo::test::zip_archive(members), rows);
+    FAIL() << "passed";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().fault), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, XlsxWriteCheck, ::testing::ValuesIn(kTampered),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XlsxWrite, UnwritableFolderThrows) {
   EXPECT_THROW(trelvo::io::write_xlsx(dir.filePath("missing/out.xlsx"), {{"1"}}), IoError);

@@ -9,6 +9,9 @@
 #include <QString>
 #include <functional>
 
+#include <QtEndian>
+#include <zlib.h>
+
 #include "common/workbookparts.h"
 #include "common/zipwriter.h"
 #include "fitcore/limits.h"
@@ -500,6 +503,91 @@ TEST(ZipMember, PiecesMakeTheMember) {
   EXPECT_THROW(reader.open("c"), IoError);
   trelvo::io::ZipReader small(archive, 1000);
   EXPECT_THROW(small.read("a"), IoError);
+}
+
+// Each member's part is judged by the bytes the directory says it takes, so
+// a member whose deflate stream does not end exactly there, or whose bytes
+// another member or the directory also claims, is a damaged archive. Each
+// archive holds "b" (stored) and then "a" (deflated), with fields of their
+// directory entries changed; `read` is the member read through.
+struct DamagedZip {
+  const char* name;
+  std::function<QByteArray()> archive;
+  const char* read;
+  const char* refusal;
+};
+void PrintTo(const DamagedZip& d, std::ostream* os) { *os << d.name; }
+
+const QByteArray kZipText = QByteArray("<row/>").repeated(2'000);
+
+// Member "b" (stored), then `body` as the compressed data of "a".
+QByteArray zip_with_body(const QByteArray& body) {
+  const auto crc = static_cast<std::uint32_t>(crc32(
+      crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(kZipText.constData()), static_cast<uInt>(kZipText.size())));
+  return trelvo::test::zip_archive({{"b", "stored"}},
+                                   {{"a", body, crc, static_cast<std::uint32_t>(kZipText.size())}});
+}
+
+QByteArray deflated_text() { return trelvo::test::zipdetail::raw_deflate(kZipText); }
+
+// The archive with field `at` (bytes from its start) of the directory entry
+// of member `index` set to `value`.
+QByteArray with_directory_field(QByteArray archive, int index, int at, std::uint32_t value) {
+  const qsizetype end = archive.lastIndexOf("PK\x05\x06");
+  qsizetype entry = static_cast<qsizetype>(qFromLittleEndian<quint32>(archive.constData() + end + 16));
+  for (int i = 0; i < index; ++i) {
+    const auto* p = archive.constData() + entry;
+    entry += 46 + qFromLittleEndian<quint16>(p + 28) + qFromLittleEndian<quint16>(p + 30) +
+             qFromLittleEndian<quint16>(p + 32);
+  }
+  qToLittleEndian<quint32>(value, archive.data() + entry + at);
+  return archive;
+}
+
+const DamagedZip kDamaged[] = {
+    {"StreamEndsBeforeItsStatedSize", [] { return zip_with_body(deflated_text() + QByteArray(4'000, 'x')); }, "a",
+     "The archive is damaged: the data of 'a' ends 4000 bytes before the"},
+    {"StreamRunsPastItsStatedSize",
+     [] {
+       const QByteArray body = deflated_text();
+       return with_directory_field(zip_with_body(body), 1, 20, static_cast<std::uint32_t>(body.size() - 3));
+     },
+     "a", "The archive is damaged: the data of 'a' runs past the"},
+    {"TwoMembersAtOneOffset",
+     [] { return with_directory_field(zip_with_body(deflated_text()), 1, 42, 0); }, "b",
+     "The archive is damaged: the data of 'b' and 'a' take the same bytes"},
+    {"MemberClaimsTheNextOnesBytes",
+     [] { return with_directory_field(with_directory_field(zip_with_body(deflated_text()), 0, 20, 60), 0, 24, 60); },
+     "b", "The archive is damaged: the data of 'b' and 'a' take the same bytes"},
+    {"MemberRunsIntoTheDirectory",
+     [] {
+       const QByteArray body = deflated_text();
+       return with_directory_field(zip_with_body(body), 1, 20, static_cast<std::uint32_t>(body.size() + 10));
+     },
+     "a", "The archive is damaged: the data of 'a' and the archive's directory take the same bytes"},
+};
+
+class ZipDamaged : public testing::TestWithParam<DamagedZip> {};
+
+TEST_P(ZipDamaged, RefusedWithItsFault) {
+  const QByteArray archive = GetParam().archive();
+  try {
+    trelvo::io::ZipReader reader(archive, 1 << 30);
+    reader.read(QString::fromLatin1(GetParam().read));
+    FAIL() << "read";
+  } catch (const IoError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QLatin1String(GetParam().refusal))) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ZipDamaged, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same archives, undamaged, read through.
+TEST(ZipMember, UndamagedArchivesRead) {
+  trelvo::io::ZipReader reader(zip_with_body(deflated_text()), 1 << 30);
+  EXPECT_EQ(reader.read("a"), kZipText);
+  EXPECT_EQ(reader.read("b"), QByteArray("stored"));
 }
 
 // The allowance of each part, scaled down, so that workbooks of some

@@ -73,7 +73,7 @@ class XlsxReader {
 // Writes one sheet "Sheet1" holding each text that is neither "" nor " " as a
 // text cell at row r + 1, column c + 1 (also texts that read as numbers or
 // begin with "="). The file replaces an existing one only when completely
-// written and read back with a cell at every place written. Throws IoError,
+// written and loaded back with every text at its place (xlsxcheck.h). Throws IoError,
 // leaving no file behind, when it cannot be written or reads back damaged,
 // when `path` is read-only, when the rows pass the format's 1048576 rows or
 // 16384 columns, when a text

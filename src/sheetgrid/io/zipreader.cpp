@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "sheetgrid/io/table.h"
 #include "sheetgrid/io/utf8.h"
@@ -26,6 +27,32 @@ quint32 u32(const QByteArray& b, qint64 at) {
 }
 
 [[noreturn]] void not_a_zip() { throw IoError(std::string("File is not a zip file")); }
+
+// The bytes one member (its local header and data) or the directory takes.
+struct Claim {
+  qint64 start = 0;
+  qint64 end = 0;
+  QString name;
+};
+
+QString claimant(const QString& name) {
+  return name.isNull() ? QStringLiteral("the archive's directory") : QStringLiteral("'%1'").arg(name);
+}
+
+// Throws IoError when two of `claims` take the same bytes of the archive.
+void refuse_overlaps(std::vector<Claim>& claims) {
+  std::sort(claims.begin(), claims.end(), [](const Claim& a, const Claim& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  });
+  const Claim* furthest = nullptr;
+  for (const Claim& c : claims) {
+    if (furthest && c.start < furthest->end) {
+      throw IoError(QStringLiteral("The archive is damaged: the data of %1 and %2 take the same bytes")
+                        .arg(claimant(furthest->name), claimant(c.name)));
+    }
+    if (!furthest || c.end > furthest->end) furthest = &c;
+  }
+}
 
 }  // namespace
 
@@ -51,6 +78,9 @@ ZipReader::ZipReader(const QByteArray& archive, qint64 max_decompressed)
   if (static_cast<qint64>(dir_offset) + dir_size > end) not_a_zip();
   qint64 at = dir_offset;
   const qint64 dir_end = static_cast<qint64>(dir_offset) + dir_size;
+  // No two members, and no member and the directory, take the same bytes:
+  // each part is judged by the bytes it takes, so none may count another's.
+  std::vector<Claim> claims{{dir_offset, end + 22, QString()}};
   for (quint32 i = 0; i < count; ++i) {
     if (at + 46 > dir_end || u32(archive_, at) != kDirectoryEntry) not_a_zip();
     Entry e;
@@ -72,8 +102,17 @@ ZipReader::ZipReader(const QByteArray& archive, qint64 max_decompressed)
                              ? decode_utf8(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())))
                              : QString::fromLatin1(raw);
     entries_.insert(name, e);
+    // A member whose local header is missing or whose data lies past the
+    // end is refused when it is opened.
+    const qint64 local = e.offset;
+    if (local + 30 <= n && u32(archive_, local) == kLocalHeader) {
+      const qint64 data_end =
+          local + 30 + u16(archive_, local + 26) + u16(archive_, local + 28) + static_cast<qint64>(e.compressed);
+      if (data_end <= n) claims.push_back({local, data_end, name});
+    }
     at = next;
   }
+  refuse_overlaps(claims);
 }
 
 struct ZipReader::Member::State {
@@ -161,6 +200,12 @@ QByteArray ZipReader::Member::next() {
       s.zs.next_out = reinterpret_cast<Bytef*>(out.data());
       s.zs.avail_out = static_cast<uInt>(kPiece);
       rc = inflate(&s.zs, Z_NO_FLUSH);
+      if (rc == Z_BUF_ERROR && s.zs.avail_in == 0) {
+        throw IoError(QStringLiteral("The archive is damaged: the data of '%1' runs past the %2 bytes its directory "
+                                     "entry states")
+                          .arg(s.name)
+                          .arg(s.entry.compressed));
+      }
       if (rc != Z_OK && rc != Z_STREAM_END) {
         throw IoError(QStringLiteral("Error %1 while decompressing data of '%2'%3")
                           .arg(rc == Z_BUF_ERROR ? -5 : rc)
@@ -174,6 +219,13 @@ QByteArray ZipReader::Member::next() {
     *s.budget -= produced;
     out.truncate(static_cast<qsizetype>(produced));
     if (rc == Z_STREAM_END) {
+      if (s.zs.avail_in != 0) {
+        throw IoError(QStringLiteral("The archive is damaged: the data of '%1' ends %2 bytes before the %3 bytes "
+                                     "its directory entry states")
+                          .arg(s.name)
+                          .arg(s.zs.avail_in)
+                          .arg(s.entry.compressed));
+      }
       s.crc = crc32(s.crc, reinterpret_cast<const Bytef*>(out.constData()), static_cast<uInt>(out.size()));
       s.produced += static_cast<quint64>(produced);
       s.finish();

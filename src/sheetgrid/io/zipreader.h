@@ -15,7 +15,9 @@ class ZipReader {
   // Indexes the archive's central directory. At most `max_decompressed` bytes
   // are decompressed over the reader's lifetime, counted while inflating.
   // Throws IoError "File is not a zip file" when the central directory is
-  // missing, truncated or inconsistent.
+  // missing, truncated or inconsistent, and "The archive is damaged: ..."
+  // when two members (local header and data), or a member and the central
+  // directory, take the same bytes.
   ZipReader(const QByteArray& archive, qint64 max_decompressed);
 
   bool contains(const QString& name) const { return entries_.contains(name); }
@@ -24,8 +26,9 @@ class ZipReader {
 
   // The member's bytes. Throws IoError when it is missing ("There is no item
   // named 'x' in the archive"), encrypted, uses another compression method,
-  // is corrupt (bad deflate data, size or CRC-32 mismatch), or would pass the
-  // byte budget.
+  // is corrupt (bad deflate data, a deflate stream that does not end exactly
+  // at the compressed size its directory entry states, size or CRC-32
+  // mismatch), or would pass the byte budget.
   QByteArray read(const QString& name);
 
   // A member read piece by piece, for callers that consume it as it is
@@ -40,8 +43,9 @@ class ZipReader {
     // Throws IoError as read() does, at the piece where the fault shows.
     QByteArray next();
     // The bytes the member takes in the archive, as its directory entry
-    // states them (compressed, or stored), found within the archive when
-    // the member was opened.
+    // states them (compressed, or stored): found within the archive when
+    // the member was opened, shared with no other member, and (read
+    // through) exactly the bytes its deflate stream takes.
     qint64 compressed_size() const;
 
    private:
