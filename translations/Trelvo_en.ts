@@ -219,6 +219,10 @@
         <source>表格过大，剩余内存不足，无法进行转置操作</source>
         <translation>The table is too large for the memory left; it cannot be transposed.</translation>
     </message>
+    <message>
+        <source>表格过大，剩余内存不足，无法移动单元格</source>
+        <translation>The table is too large for the memory left; its cells cannot be shifted.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteInsertDialog</name>

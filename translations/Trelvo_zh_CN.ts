@@ -219,6 +219,10 @@
         <source>表格过大，剩余内存不足，无法进行转置操作</source>
         <translation>表格过大，剩余内存不足，无法进行转置操作</translation>
     </message>
+    <message>
+        <source>表格过大，剩余内存不足，无法移动单元格</source>
+        <translation>表格过大，剩余内存不足，无法移动单元格</translation>
+    </message>
 </context>
 <context>
     <name>DeleteInsertDialog</name>

@@ -280,6 +280,10 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // values mean no cell was written, replaced, moved, inserted or removed in
   // between.
   quint64 revision() const { return revision_; }
+  // The filled extent (rows, columns) as kept now: no cell item lies in a
+  // row or column from it on (see filled_rows_). Commands that read only the
+  // cells that hold items bound their search by it.
+  std::pair<int, int> filled_extent() const { return {filled_rows_, filled_cols_}; }
   // The one test of what the grid may hold, for every way cells are filled
   // (typing, paste, column paste, formula fill) and the same the loaders
   // apply, so that every grid saved loads again: a change after which the
@@ -471,6 +475,12 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // "Move Left", "Move Up", "Delete Selected Rows", "Delete Selected Cols"
   // (delete) and "Move Right", "Move Down", "Insert Rows Above",
   // "Insert Cols Left" (insert); any other string logs "Empty Message".
+  // The four shifts move the cells that hold text, each arriving as a new
+  // plain formula cell of its text (a formula's result; no format or
+  // style); every other place they pass over is left without an item, so
+  // they cost what the cells holding items cost. A shift whose memory (the
+  // grown grid, the moved cells) the process cannot take warns
+  // "表格过大，剩余内存不足，无法移动单元格" and changes no cell.
   void delete_selection();
  public slots:
   void _delete_operations(const QString& message);

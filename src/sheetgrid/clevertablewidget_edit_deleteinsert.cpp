@@ -2,12 +2,21 @@
 // the chooser dialog when the selection does not tell which; empty items for
 // the style commands.
 #include <QDebug>
+#include <QMessageBox>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
 #include "sheetgrid/deleteinsertdialog.h"
+#include "sheetgrid/memoryroom.h"
 #include "sheetgrid/slotguard.h"
 
 namespace {
+
+namespace L = trelvo::limits;
 
 const QString kMoveLeft = QStringLiteral("Move Left");
 const QString kMoveUp = QStringLiteral("Move Up");
@@ -17,6 +26,123 @@ const QString kMoveRight = QStringLiteral("Move Right");
 const QString kMoveDown = QStringLiteral("Move Down");
 const QString kInsertRows = QStringLiteral("Insert Rows Above");
 const QString kInsertCols = QStringLiteral("Insert Cols Left");
+
+// A shift of the cells beside the block along one axis (the rows for Move
+// Up and Move Down, else the columns), in the block's lines across it. The
+// places from..to along the axis are rewritten, in this order: each place
+// takes the text of the place `by` before it, when that one lies within
+// source_from..source_to, else it becomes empty. The grid takes the shape
+// rows x cols first (Move Right and Move Down grow it).
+struct Shift {
+  bool vertical = false;
+  int first_line = 0;
+  int last_line = -1;
+  int from = 0;
+  int to = -1;
+  int by = 0;
+  int source_from = 0;
+  int source_to = -1;
+  bool backwards = false;
+  qint64 rows = 0;
+  qint64 cols = 0;
+};
+
+// A place the shift changes: a cell written with `text`, or one emptied.
+struct Write {
+  int row;
+  int col;
+  bool emptied;
+  QString text;
+};
+
+// A cell the shift moves: one holding text; "" is as good as no item.
+bool moves(const QTableWidgetItem* item) { return item && !cellText(item).isEmpty(); }
+
+// The places the shift changes, in the order it rewrites them: the cells
+// that move, each at its target, and the items in the target span that no
+// cell replaces. The sources lie within the target span: one search of it,
+// inside the filled extent (no item lies past it). With `list` null, only
+// counts them.
+qint64 shift_writes(const CleverTableWidget& grid, const Shift& shift, std::vector<Write>* list) {
+  const auto [filled_rows, filled_cols] = grid.filled_extent();
+  const int rows = std::min(grid.rowCount(), filled_rows);
+  const int cols = std::min(grid.columnCount(), filled_cols);
+  const int axis_end = shift.vertical ? rows : cols;
+  const int line_end = std::min(shift.last_line + 1, shift.vertical ? cols : rows);
+  const auto at = [&](int line, int pos) { return shift.vertical ? grid.item(pos, line) : grid.item(line, pos); };
+  const auto is_source = [&](int pos) { return pos >= shift.source_from && pos <= shift.source_to && pos < axis_end; };
+  qint64 count = 0;
+  const auto add = [&](int line, int pos, bool emptied, const QString& text) {
+    ++count;
+    if (list) list->push_back({shift.vertical ? pos : line, shift.vertical ? line : pos, emptied, text});
+  };
+  const auto visit = [&](int line, int pos) {
+    const QTableWidgetItem* it = at(line, pos);
+    if (!it) return;
+    const QString text = cellText(it);
+    if (is_source(pos) && !text.isEmpty()) add(line, pos + shift.by, false, text);
+    // A target whose source moves a cell onto it is written by that cell.
+    const int source = pos - shift.by;
+    if (!is_source(source) || !moves(at(line, source))) add(line, pos, true, QString());
+  };
+  // Row by row, as the grid keeps its places.
+  const int to = std::min(shift.to, axis_end - 1);
+  if (shift.vertical) {
+    for (int pos = shift.from; pos <= to; ++pos)
+      for (int line = shift.first_line; line < line_end; ++line) visit(line, pos);
+  } else {
+    for (int line = shift.first_line; line < line_end; ++line)
+      for (int pos = shift.from; pos <= to; ++pos) visit(line, pos);
+  }
+  if (list) {
+    // The order of the place-by-place rewrite: along the axis (from the far
+    // end back when growing), and across it in line order.
+    const auto key = [&](const Write& w) {
+      const int pos = shift.vertical ? w.row : w.col;
+      const int line = shift.vertical ? w.col : w.row;
+      return std::make_pair(shift.backwards ? -pos : pos, line);
+    };
+    std::sort(list->begin(), list->end(), [&](const Write& a, const Write& b) { return key(a) < key(b); });
+  }
+  return count;
+}
+
+// The places `shift` changes, in its order, once the memory check lets it
+// go ahead: what the grown grid's places and header items, the moved cells
+// and their list need, as a load counts them. A shift the process cannot
+// take warns and leaves `writes` empty: false, nothing to change.
+bool prepare_shift(CleverTableWidget& grid, const Shift& shift, std::vector<Write>& writes) {
+  const qint64 rows = grid.rowCount();
+  const qint64 cols = grid.columnCount();
+  const qint64 count = shift_writes(grid, shift, nullptr);
+  const qint64 added_lines = (shift.rows - rows) + (shift.cols - cols);
+  const qint64 need = trelvo::reshape_bytes(rows, cols, shift.rows, shift.cols) +
+                      (added_lines + count) * L::kLoadItemBytes + count * qint64(sizeof(Write));
+  if (!trelvo::memory_allows(need)) {
+    qDebug().noquote() << QStringLiteral("Shift refused: no memory left for %1 cells in a %2 x %3 grid")
+                              .arg(count)
+                              .arg(shift.rows)
+                              .arg(shift.cols);
+    QMessageBox::warning(&grid, CleverTableWidget::tr("警告"),
+                         CleverTableWidget::tr("表格过大，剩余内存不足，无法移动单元格"));
+    return false;
+  }
+  writes.reserve(static_cast<std::size_t>(count));
+  shift_writes(grid, shift, &writes);
+  return true;
+}
+
+// Grows the grid to the shift's shape, then changes its places.
+void apply_shift(CleverTableWidget& grid, const Shift& shift, const std::vector<Write>& writes) {
+  if (grid.rowCount() < shift.rows) grid.setRowCount(static_cast<int>(shift.rows));
+  if (grid.columnCount() < shift.cols) grid._set_column_count(static_cast<int>(shift.cols));
+  for (const Write& w : writes) {
+    if (w.emptied)
+      delete grid.takeItem(w.row, w.col);
+    else
+      grid.set_cell_text(w.row, w.col, w.text);
+  }
+}
 
 }  // namespace
 
@@ -42,25 +168,28 @@ void CleverTableWidget::_delete_operations(const QString& message) {
   const int top = r.topRow(), bottom = r.bottomRow(), left = r.leftColumn(), right = r.rightColumn();
   const int h = bottom - top + 1, w = right - left + 1;
 
+  // A shift is checked (and may warn) before any change.
+  std::optional<Shift> shift;
+  std::vector<Write> writes;
+  if (message == kMoveLeft || message == kMoveUp) {
+    const bool up = message == kMoveUp;
+    shift.emplace();
+    shift->vertical = up;
+    shift->first_line = up ? left : top;
+    shift->last_line = up ? right : bottom;
+    shift->from = up ? top : left;
+    shift->to = (up ? rowCount() : columnCount()) - 1;
+    shift->by = up ? -h : -w;
+    shift->source_from = shift->from - shift->by;
+    shift->source_to = shift->to;
+    shift->rows = rowCount();
+    shift->cols = columnCount();
+    if (!prepare_shift(*this, *shift, writes)) shift.reset();
+  }
+
   BulkGuard bulk(*this);
-  if (message == kMoveLeft) {
-    const int C = columnCount();
-    for (int s = left + w; s <= C + w - 1; ++s) {
-      const int t = s - w;
-      for (int row = top; row <= bottom; ++row) {
-        const QString text = s < columnCount() ? cellText(item(row, s)) : QString();
-        set_cell_text(row, t, text);
-      }
-    }
-  } else if (message == kMoveUp) {
-    const int R = rowCount();
-    for (int s = top + h; s <= R + h - 1; ++s) {
-      const int t = s - h;
-      for (int col = left; col <= right; ++col) {
-        const QString text = s < rowCount() ? cellText(item(s, col)) : QString();
-        set_cell_text(t, col, text);
-      }
-    }
+  if (message == kMoveLeft || message == kMoveUp) {
+    if (shift) apply_shift(*this, *shift, writes);
   } else if (message == kDeleteRows) {
     model()->removeRows(top, h);
   } else if (message == kDeleteCols) {
@@ -110,21 +239,33 @@ void CleverTableWidget::_insert_operations(const QString& message) {
   const int top = r.topRow(), bottom = r.bottomRow(), left = r.leftColumn(), right = r.rightColumn();
   const int h = bottom - top + 1, w = right - left + 1;
 
+  // A shift is checked (and may warn) before any change.
+  std::optional<Shift> shift;
+  std::vector<Write> writes;
+  if (message == kMoveRight || message == kMoveDown) {
+    const bool down = message == kMoveDown;
+    // The block and the cells after it, up to the last one holding content
+    // in the block's lines, move on; the grid grows to hold them.
+    const int last = down ? _insert_add_row_helper(left, right) : _insert_add_col_helper(top, bottom);
+    const int end = last + 1 + (down ? h : w);
+    shift.emplace();
+    shift->vertical = down;
+    shift->first_line = down ? left : top;
+    shift->last_line = down ? right : bottom;
+    shift->from = down ? top : left;
+    shift->to = end - 1;
+    shift->by = down ? h : w;
+    shift->source_from = shift->from;
+    shift->source_to = shift->to - shift->by;
+    shift->backwards = true;
+    shift->rows = down ? std::max(rowCount(), end) : rowCount();
+    shift->cols = down ? columnCount() : std::max(columnCount(), end);
+    if (!prepare_shift(*this, *shift, writes)) shift.reset();
+  }
+
   BulkGuard bulk(*this);
-  if (message == kMoveRight) {
-    const int last = _insert_add_col_helper(top, bottom);
-    const int T = last + 1 + w;
-    if (columnCount() < T) _set_column_count(T);
-    for (int col = T - 1; col >= left; --col)
-      for (int row = top; row <= bottom; ++row)
-        set_cell_text(row, col, col >= left + w ? cellText(item(row, col - w)) : QString());
-  } else if (message == kMoveDown) {
-    const int last = _insert_add_row_helper(left, right);
-    const int T = last + 1 + h;
-    if (rowCount() < T) setRowCount(T);
-    for (int row = T - 1; row >= top; --row)
-      for (int col = left; col <= right; ++col)
-        set_cell_text(row, col, row >= top + h ? cellText(item(row - h, col)) : QString());
+  if (message == kMoveRight || message == kMoveDown) {
+    if (shift) apply_shift(*this, *shift, writes);
   } else if (message == kInsertRows) {
     insert_whole_base_on_selection(QStringLiteral("R"))();
   } else if (message == kInsertCols) {

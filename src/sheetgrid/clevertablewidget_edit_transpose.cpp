@@ -22,12 +22,10 @@ struct Placed {
 };
 
 // The memory the transpose needs to give the grid the shape rows x cols,
-// `held` items taken out meanwhile: their list, and the grid's places as a
-// load estimates them when the shape changes (Qt then builds its list of
-// places afresh, and on a tall grid lays out every row again).
+// `held` items taken out meanwhile: their list, and the grid's places
+// (reshape_bytes).
 qint64 shape_need(const CleverTableWidget& grid, qint64 rows, qint64 cols, qint64 held) {
-  const bool rebuilt = rows > grid.rowCount() || cols != grid.columnCount();
-  return held * qint64(sizeof(Placed)) + (rebuilt ? rows * cols * L::kLoadPlaceBytes : 0);
+  return held * qint64(sizeof(Placed)) + trelvo::reshape_bytes(grid.rowCount(), grid.columnCount(), rows, cols);
 }
 
 // Whether the grid may take the shape rows x cols: within its limits, and

@@ -77,9 +77,8 @@ void check_fits_grid(const CleverTableWidget& grid, const Table& table) {
 void check_memory(const CleverTableWidget& grid, const Table& table) {
   namespace L = trelvo::limits;
   const auto [rows, cols] = loaded_size(grid, table);
-  const bool rebuilt = rows > grid.rowCount() || cols != grid.columnCount();
   const qint64 headers = std::max<qint64>(rows - grid.rowCount(), 0) + std::max<qint64>(cols - grid.columnCount(), 0);
-  const qint64 need = (rebuilt ? rows * cols * L::kLoadPlaceBytes : 0) +
+  const qint64 need = trelvo::reshape_bytes(grid.rowCount(), grid.columnCount(), rows, cols) +
                       (static_cast<qint64>(table.cells.size()) + headers) * L::kLoadItemBytes;
   qint64 room = -1;
   if (!trelvo::memory_allows(need, &room))

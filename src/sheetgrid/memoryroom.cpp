@@ -62,6 +62,11 @@ bool memory_allows(qint64 need, qint64* room) {
   return left < 0 || need + limits::kLoadMemoryReserve <= left;
 }
 
+qint64 reshape_bytes(qint64 rows_now, qint64 cols_now, qint64 rows, qint64 cols) {
+  const bool rebuilt = rows > rows_now || cols != cols_now;
+  return rebuilt ? rows * cols * limits::kLoadPlaceBytes : 0;
+}
+
 void set_memory_room_source(std::function<qint64()> source) { room_source() = std::move(source); }
 
 }  // namespace trelvo

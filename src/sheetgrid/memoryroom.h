@@ -24,6 +24,14 @@ qint64 memory_room();
 // known). `room`, when given, receives the figure read.
 bool memory_allows(qint64 need, qint64* room = nullptr);
 
+// The memory a grid of rows_now x cols_now needs, as estimated, to take the
+// shape rows x cols: nothing while its rows do not grow and its columns stay;
+// otherwise every place of the new shape (Qt then builds its list of places
+// afresh, and on a tall grid lays out every row again). Every check before
+// the grid changes shape (a load, transpose, a shift that grows the grid)
+// counts the places so.
+qint64 reshape_bytes(qint64 rows_now, qint64 cols_now, qint64 rows, qint64 cols);
+
 // Replaces the system's figure behind memory_room() with `source` (an empty
 // function puts the system's back). The program never calls it: it is the
 // tests' one way to give the check the figure they are about, or one that

@@ -2,21 +2,29 @@
 // fields) into a small self-extending grid, an ascending sort of a column of
 // 100,000 rows holding numbers and texts, one row inserted into and deleted
 // from 100,000 rows, and clear, align, highlight and bold on 100,000 cells
-// right after a row was inserted or deleted above them. Prints the times;
-// exits non-zero when a case exceeds its limit or gives a wrong result.
+// right after a row was inserted or deleted above them, and the four cell
+// shifts on a loaded 2,477 x 2,477 CSV holding 401 numbers. Prints the times
+// (and the shifts' peak memory); exits non-zero when a case exceeds its
+// limit or gives a wrong result.
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
+#include "common/benchboxes.h"
 #include "sheetgrid/clevertablewidget.h"
 
 namespace {
@@ -161,6 +169,106 @@ bool bench_sort() {
                 QStringLiteral("(%1 extent signal(s))").arg(extent.count()));
 }
 
+// A line of /proc/self/status ("VmRSS", "VmHWM") in MiB; -1 when unknown.
+double status_mib(const char* key) {
+  QFile file(QStringLiteral("/proc/self/status"));
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray prefix = QByteArray(key) + ':';
+  for (const QByteArray& line : file.readAll().split('\n'))
+    if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return -1;
+}
+
+// Starts a new peak: VmHWM is the current resident size again (Linux).
+void reset_peak() {
+  QFile file(QStringLiteral("/proc/self/clear_refs"));
+  if (file.open(QIODevice::WriteOnly)) file.write("5");
+}
+
+// Each shift on a shown grid loaded from a 2,477 x 2,477 CSV of 401 numbers
+// (one in the last place, the rest scattered; every other field empty):
+// "Move Right" and "Move Down" on the whole table, "Move Left" and "Move Up"
+// on its first half. The grid holds an item for each value afterwards.
+bool bench_shifts() {
+  constexpr int n = 2477;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("sparse.csv"));
+  std::vector<std::pair<int, int>> values{{n - 1, n - 1}};
+  {
+    std::mt19937 gen(46);
+    std::vector<QString> rows(n, QString(n - 1, QLatin1Char(',')));
+    while (values.size() < 401) {
+      const int r = int(gen() % n), c = int(gen() % n);
+      if (std::find(values.begin(), values.end(), std::make_pair(r, c)) == values.end()) values.emplace_back(r, c);
+    }
+    std::vector<std::vector<std::pair<int, QString>>> fields(n);
+    for (const auto& [r, c] : values) fields[r].emplace_back(c, QString::number(r * 10000 + c));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    for (int r = 0; r < n; ++r) {
+      std::sort(fields[r].begin(), fields[r].end());
+      QString line;
+      int at = 0;
+      for (const auto& [c, text] : fields[r]) {
+        line += QString(c - at, QLatin1Char(',')) + text;
+        at = c;
+      }
+      line += QString(n - 1 - at, QLatin1Char(',')) + QLatin1Char('\n');
+      file.write(line.toUtf8());
+    }
+  }
+  struct Case {
+    const char* message;
+    bool deleting;
+    QTableWidgetSelectionRange block;
+    int down, right;
+  };
+  const int half = n / 2;
+  const Case cases[] = {
+      {"Move Right", false, QTableWidgetSelectionRange(0, 0, n - 1, n - 1), 0, n},
+      {"Move Down", false, QTableWidgetSelectionRange(0, 0, n - 1, n - 1), n, 0},
+      {"Move Left", true, QTableWidgetSelectionRange(0, 0, n - 1, half - 1), 0, -half},
+      {"Move Up", true, QTableWidgetSelectionRange(0, 0, half - 1, n - 1), -half, 0},
+  };
+  bool ok = true;
+  trelvo::test::BoxCloser boxes;
+  for (const Case& shift : cases) {
+    CleverTableWidget grid;
+    grid.resize(800, 600);
+    grid.show();
+    grid.load_csv(path);
+    select_only(grid, shift.block);
+    QApplication::processEvents();
+    reset_peak();
+    const double before = status_mib("VmRSS");
+    QElapsedTimer t;
+    t.start();
+    if (shift.deleting)
+      grid._delete_operations(QLatin1String(shift.message));
+    else
+      grid._insert_operations(QLatin1String(shift.message));
+    const qint64 ms = t.elapsed();
+    const double peak = status_mib("VmHWM");
+    qint64 items = 0, expected = 0;
+    for (int r = 0; r < grid.rowCount(); ++r)
+      for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.item(r, c)) ++items;
+    bool right = true;
+    for (const auto& [r, c] : values) {
+      const int row = r + shift.down, col = c + shift.right;
+      if (row < 0 || col < 0) continue;
+      ++expected;
+      right = right && cellText(grid.item(row, col)) == QString::number(r * 10000 + c);
+    }
+    right = right && items == expected;
+    const QString what = QStringLiteral("%1 on 2,477 x 2,477 with 401 values").arg(QLatin1String(shift.message));
+    ok = report(qPrintable(what), ms, right,
+                QStringLiteral("%1 items, peak RSS %2 MiB (%3 MiB before)").arg(items).arg(peak, 0, 'f', 0).arg(before, 0, 'f', 0),
+                1000) && ok;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,5 +281,6 @@ int main(int argc, char** argv) {
   ok = bench_line_insert_delete() && ok;
   ok = bench_commands_after_move(true) && ok;
   ok = bench_commands_after_move(false) && ok;
+  ok = bench_shifts() && ok;
   return ok ? 0 : 1;
 }

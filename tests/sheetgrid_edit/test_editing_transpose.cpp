@@ -144,6 +144,10 @@ class TransposeTest : public QObject {
     QTest::newRow("5,000 x 2 loaded, memory short") << true << QList<int>{5000} << 0 << 0 << kShort << noMemory;
     QTest::newRow("fixed grid of 5,000 x 2, memory short") << false << QList<int>{} << 5000 << 2 << kShort << noMemory;
     QTest::newRow("fixed grid of 5,000 x 2, memory ample") << false << QList<int>{} << 5000 << 2 << kAmple << "";
+    // A square table keeps the grid's shape: the items taken out meanwhile
+    // (160 kB of them here) still need their memory.
+    QTest::newRow("fixed grid of 100 x 100, memory short") << false << QList<int>{} << 100 << 100 << kShort << noMemory;
+    QTest::newRow("fixed grid of 100 x 100, memory ample") << false << QList<int>{} << 100 << 100 << kAmple << "";
   }
   void contentDecidesTheRefusal() {
     QFETCH(bool, infinite);

@@ -272,6 +272,28 @@ class GridLoadTest : public QObject {
     QCOMPARE(grid.max_content_col, col);
   }
 
+  // A load empties the grid first, and the filled extent starts again from
+  // none: the load and every search after it read only the loaded cells,
+  // not the places of the cells there before (which only speed would show).
+  void loadStartsTheFilledExtentAfresh() {
+    CleverTableWidget grid;
+    trelvo::test::fillGrid(grid, 300, 40, QStringLiteral("old"));
+    QCOMPARE(grid.filled_extent(), std::make_pair(300, 40));
+    // Connected after the grid's own receivers: the extent as the grid has
+    // just kept it, as the grid is emptied and as each cell is placed.
+    QList<std::pair<int, int>> seen;
+    const auto note = [&] { seen << grid.filled_extent(); };
+    QObject::connect(grid.model(), &QAbstractItemModel::modelReset, &grid, note);
+    QObject::connect(&grid, &QTableWidget::cellChanged, &grid, note);
+    ModalGuard guard;
+    grid.load_csv(csvFile("1,2\n3,4\n"));
+    QVERIFY(guard.seen().isEmpty());
+    QCOMPARE(seen.size(), 5);
+    QCOMPARE(seen.first(), std::make_pair(0, 0));
+    for (const auto& [rows, cols] : seen) QVERIFY2(rows <= 2 && cols <= 2, qPrintable(QStringLiteral("%1 x %2").arg(rows).arg(cols)));
+    QCOMPARE(grid.filled_extent(), std::make_pair(2, 2));
+  }
+
   void workbooks_data() {
     QTest::addColumn<Loader>("loader");
     QTest::addColumn<QString>("file");
