@@ -348,6 +348,56 @@ def prefixed_attributes(count, namespaces=126):
     yield "</b></worksheet>"
 
 
+def long_names(count, length, attribute=False):
+    """`count` empty elements, each with a distinct name of `length` bytes
+    (or, `attribute`, an attribute of such a name)."""
+    for i in range(count):
+        name = f"n{i}_".ljust(length, "n")
+        yield f'<a {name}="1"/>' if attribute else f"<{name}/>"
+
+
+def after_sheet_data(pieces):
+    yield SHEET_HEAD + '<row r="1"><c r="A1"><v>1</v></c></row></sheetData>'
+    yield from pieces
+    yield "</worksheet>"
+
+
+def long_namespaces(count, length):
+    """`count` empty elements, each binding a prefix to a distinct namespace
+    name of `length` bytes."""
+    for i in range(count):
+        yield f'<a xmlns:p="{f"urn:{i}:".ljust(length, "u")}"/>'
+
+
+def content_types(count, length):
+    """Overrides after the workbook's, each with a distinct content type of
+    `length` characters."""
+    yield CONTENT_TYPES[:CONTENT_TYPES.index("</Types>")]
+    for i in range(count):
+        yield f'<Override PartName="/p{i}" ContentType="{f"t/{i}+".ljust(length, "x")}"/>'
+    yield "</Types>"
+
+
+def relationships(count, length):
+    """Relationships after the sheet's, each with a distinct target of
+    `length` characters."""
+    yield WORKBOOK_RELS[:WORKBOOK_RELS.index("</Relationships>")]
+    for i in range(count):
+        yield (f'<Relationship Id="rIdx{i}" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+               f'relationships/worksheet" Target="{f"worksheets/{i}".ljust(length, "x")}"/>')
+    yield "</Relationships>"
+
+
+def named_sheets(count, length):
+    """`count` sheets of the one sheet part, each named by `length`
+    characters (distinct)."""
+    at = WORKBOOK.index("<sheets>") + len("<sheets>")
+    yield WORKBOOK[:at]
+    for i in range(count):
+        yield f'<sheet name="{f"{i} ".ljust(length, "s")}" sheetId="{i + 1}" r:id="rId1"/>'
+    yield WORKBOOK[WORKBOOK.index("</sheets>"):]
+
+
 CASES = [
     ("bracket format, 1,000,000 '['", lambda p: write_workbook(p, {"xl/styles.xml": styles("[" * 1_000_000, 1)})),
     ("bracket format on 2,000 styles", lambda p: write_workbook(p, {"xl/styles.xml": styles("[" * 4_000, 2_000)})),
@@ -424,6 +474,36 @@ CASES = [
      lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": many_attributes(370_000)})),
     ("300,000 tags, prefixes of 126 namespaces",
      lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": prefixed_attributes(300_000)})),
+    # Long names: each name past its cap is refused as it is read; distinct
+    # names within the caps fill the file.
+    ("150 names of 1 MiB after the sheet data",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": after_sheet_data(long_names(150, MiB - 64))})),
+    ("250 names of 1 MiB in the sheet",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(250, MiB - 64))})),
+    ("250 names of 1 MiB in the styles",
+     lambda p: write_workbook(p, {"xl/styles.xml": styles_with(long_names(250, MiB - 64))})),
+    ("250 attribute names of 1 MiB",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(250, MiB - 64, True))})),
+    ("250 namespace names of 1 MiB",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_namespaces(250, MiB - 64))})),
+    ("150 content types of 1 MiB",
+     lambda p: write_workbook(p, {"[Content_Types].xml": content_types(150, MiB - 64)})),
+    ("150 relationship targets of 1 MiB",
+     lambda p: write_workbook(p, {"xl/_rels/workbook.xml.rels": relationships(150, MiB - 512)})),
+    ("150 sheets named by 1 MiB",
+     lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(150, MiB - 64)})),
+    ("60,000 names of 4,096 after the data",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": after_sheet_data(long_names(60_000, 4_096))})),
+    ("60,000 attribute names of 4,096",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(60_000, 4_090, True))})),
+    ("60,000 namespace names of 4,096",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_namespaces(60_000, 4_096))})),
+    ("60,000 content types of 4,096",
+     lambda p: write_workbook(p, {"[Content_Types].xml": content_types(60_000, 4_096)})),
+    ("60,000 relationship targets of 4,096",
+     lambda p: write_workbook(p, {"xl/_rels/workbook.xml.rels": relationships(60_000, 4_096)})),
+    ("65,535 sheets named by 32", lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(65_535, 32)})),
+    ("2,048 sheets named by 1,024", lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(2_048, 1_024)})),
     ("valid: 500,000 rows x 4", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": valid_sheet(500_000),
                                                              "xl/sharedStrings.xml": f'<sst xmlns="{MAIN}"><si><t>x</t></si></sst>'})),
 ]

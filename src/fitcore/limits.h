@@ -130,12 +130,21 @@ inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
 // Longest name in a workbook's XML, in bytes of UTF-8: an element's or an
 // attribute's name with its prefix, and a namespace name (the URI a prefix
 // is bound to). The names of real workbooks are a few to some tens of bytes
-// (x14ac:dyDescent, the longest namespace names under 80); a name past this
-// is refused as the parser reports its tag, before the reader keeps it.
-// Each distinct name is held once by the reader's table and once by the
-// parser's own for the part's life, so the cap bounds what one name costs;
-// what many distinct names cost is bounded by the markup a part may hold.
+// (x14ac:dyDescent; the longest namespace names are under 80); a name past
+// this is refused as the parser reports its tag, before the reader keeps
+// it. The reader keeps a name once, as its bytes, in a table of at most
+// 4,096 names (16 MiB at the longest).
 inline constexpr std::int64_t kMaxXmlNameBytes = 4096;
+
+// Memory the XML parser (expat) may hold for one part. Besides its buffer
+// (a piece and at most the longest token: at most about 6 MiB, for a text
+// run of kMaxXmlTextRun) it keeps every distinct element and attribute name
+// it meets for the part's life, which in real parts take some kilobytes: it
+// holds about 200 KB for every part of the workbooks programs write. A part
+// whose distinct names would take it past this is refused, so that ever new
+// names, each within kMaxXmlNameBytes, cannot make it grow with the part
+// (deflate packs such names up to 500 to 1).
+inline constexpr std::int64_t kMaxXmlParserBytes = 64LL * 1024 * 1024;
 
 // XML of one load (the parts read when a workbook is opened and the sheet
 // then read): what parsing may cost follows from the file alone, never from

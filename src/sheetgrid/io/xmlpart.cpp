@@ -3,6 +3,8 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -149,6 +151,81 @@ void check_namespace_name(std::size_t bytes) {
   }
 }
 
+// The memory the parser holds for one part, counted through the allocation
+// functions it is given: an allocation that would take it past
+// limits::kMaxXmlParserBytes fails, which the parser reports as out of
+// memory and the reader as a refusal. Each block carries its owner and size
+// before it.
+struct ParserMemory {
+  std::size_t used = 0;
+  bool refused = false;
+};
+
+struct alignas(std::max_align_t) BlockHeader {
+  ParserMemory* owner;
+  std::size_t size;
+};
+
+// The parser's memory on this thread while it is created or fed: it
+// allocates at no other time.
+thread_local ParserMemory* t_allocating = nullptr;
+
+class Allocating {
+ public:
+  explicit Allocating(ParserMemory& memory) : previous_(t_allocating) { t_allocating = &memory; }
+  ~Allocating() { t_allocating = previous_; }
+  Allocating(const Allocating&) = delete;
+  Allocating& operator=(const Allocating&) = delete;
+
+ private:
+  ParserMemory* previous_;
+};
+
+bool over_budget(ParserMemory* m, std::size_t more) {
+  if (!m || more <= static_cast<std::size_t>(limits::kMaxXmlParserBytes) - std::min<std::size_t>(m->used, limits::kMaxXmlParserBytes)) {
+    return false;
+  }
+  m->refused = true;
+  return true;
+}
+
+void* parser_malloc(std::size_t size) {
+  ParserMemory* m = t_allocating;
+  if (over_budget(m, size)) return nullptr;
+  auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (!block) return nullptr;
+  block->owner = m;
+  block->size = size;
+  if (m) m->used += size;
+  return block + 1;
+}
+
+void* parser_realloc(void* p, std::size_t size) {
+  if (!p) return parser_malloc(size);
+  BlockHeader* block = static_cast<BlockHeader*>(p) - 1;
+  ParserMemory* m = block->owner;
+  if (size > block->size && over_budget(m, size - block->size)) return nullptr;
+  auto* moved = static_cast<BlockHeader*>(std::realloc(block, sizeof(BlockHeader) + size));
+  if (!moved) return nullptr;
+  if (m) m->used = m->used - moved->size + size;
+  moved->size = size;
+  return moved + 1;
+}
+
+void parser_free(void* p) {
+  if (!p) return;
+  BlockHeader* block = static_cast<BlockHeader*>(p) - 1;
+  if (block->owner) block->owner->used -= block->size;
+  std::free(block);
+}
+
+const XML_Memory_Handling_Suite kParserMemory = {&parser_malloc, &parser_realloc, &parser_free};
+
+XML_Parser create_parser(ParserMemory& memory) {
+  const Allocating allocating(memory);
+  return XML_ParserCreate_MM(nullptr, &kParserMemory, nullptr);
+}
+
 }  // namespace
 
 // Expat over the part's pieces. Its callbacks check the structure limits on
@@ -178,7 +255,7 @@ class XmlPart::Parser {
   };
 
   Parser(ByteSource source, const QString& part, XmlBudget& budget)
-      : owner_(XML_ParserCreate(nullptr), &XML_ParserFree),
+      : owner_(create_parser(memory_), &XML_ParserFree),
         xml_(owner_.get()),
         part_(part),
         source_(std::move(source)),
@@ -418,7 +495,13 @@ class XmlPart::Parser {
   }
 
   void parse(const char* data, int size, bool final) {
+    const Allocating allocating(memory_);
     if (XML_Parse(xml_, data, size, final ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR && error_.isEmpty()) {
+      if (memory_.refused) {
+        error_ = where_parser_is(
+            QStringLiteral("The names of the part take more than %1 bytes of the parser's memory").arg(limits::kMaxXmlParserBytes));
+        return;
+      }
       error_ = where_parser_is(
           QStringLiteral("Malformed XML: %1").arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(xml_)))));
     }
@@ -770,6 +853,7 @@ class XmlPart::Parser {
     });
   }
 
+  ParserMemory memory_;  // before the parser, which frees into it
   std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner_;
   XML_Parser xml_;
   QString part_;
