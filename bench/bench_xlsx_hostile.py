@@ -7,7 +7,9 @@ under 1 MB loaded or refused within 3 s of CPU, and the valid sheets read
 at 50 MB/s or more. The files costliest a byte of the parser (runs of
 entity references in text, attribute values and the styles, tags of 64
 attributes, prefixed attributes under 126 namespaces) are made at the
-sizes that cost the most within 1 MB.
+sizes that cost the most within 1 MB. Names (of elements, attributes,
+namespaces, content types, relationships and sheets) come at 1 MiB each, past
+their caps, and at their caps, as many distinct ones as the file holds.
 
 Then workbooks whose rows are coloured, as LibreOffice and Gnumeric write
 them (value-less formatted cells to the last column on every coloured row,
