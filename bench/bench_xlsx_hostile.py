@@ -350,11 +350,21 @@ def prefixed_attributes(count, namespaces=126):
     yield "</b></worksheet>"
 
 
-def long_names(count, length, attribute=False):
+def spelled(head, length, period=1, letter="n"):
+    """`head`, then `letter` to `length` characters; with a `period` above 1
+    every period-th of them an "m", which deflate packs about four times
+    less well than one letter (as the files of the issue's sizes)."""
+    if period == 1:
+        return head.ljust(length, letter)
+    block = letter * (period - 1) + "m"
+    return (head + block * (length // period + 1))[:length]
+
+
+def long_names(count, length, attribute=False, period=1):
     """`count` empty elements, each with a distinct name of `length` bytes
     (or, `attribute`, an attribute of such a name)."""
     for i in range(count):
-        name = f"n{i}_".ljust(length, "n")
+        name = spelled(f"n{i}_", length, period)
         yield f'<a {name}="1"/>' if attribute else f"<{name}/>"
 
 
@@ -364,39 +374,39 @@ def after_sheet_data(pieces):
     yield "</worksheet>"
 
 
-def long_namespaces(count, length):
+def long_namespaces(count, length, period=1):
     """`count` empty elements, each binding a prefix to a distinct namespace
     name of `length` bytes."""
     for i in range(count):
-        yield f'<a xmlns:p="{f"urn:{i}:".ljust(length, "u")}"/>'
+        yield f'<a xmlns:p="{spelled(f"urn:{i}:", length, period, "u")}"/>'
 
 
-def content_types(count, length):
+def content_types(count, length, period=1):
     """Overrides after the workbook's, each with a distinct content type of
     `length` characters."""
     yield CONTENT_TYPES[:CONTENT_TYPES.index("</Types>")]
     for i in range(count):
-        yield f'<Override PartName="/p{i}" ContentType="{f"t/{i}+".ljust(length, "x")}"/>'
+        yield f'<Override PartName="/p{i}" ContentType="{spelled(f"t/{i}+", length, period, "x")}"/>'
     yield "</Types>"
 
 
-def relationships(count, length):
+def relationships(count, length, period=1):
     """Relationships after the sheet's, each with a distinct target of
     `length` characters."""
     yield WORKBOOK_RELS[:WORKBOOK_RELS.index("</Relationships>")]
     for i in range(count):
         yield (f'<Relationship Id="rIdx{i}" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
-               f'relationships/worksheet" Target="{f"worksheets/{i}".ljust(length, "x")}"/>')
+               f'relationships/worksheet" Target="{spelled(f"worksheets/{i}", length, period, "x")}"/>')
     yield "</Relationships>"
 
 
-def named_sheets(count, length):
+def named_sheets(count, length, period=1):
     """`count` sheets of the one sheet part, each named by `length`
     characters (distinct)."""
     at = WORKBOOK.index("<sheets>") + len("<sheets>")
     yield WORKBOOK[:at]
     for i in range(count):
-        yield f'<sheet name="{f"{i} ".ljust(length, "s")}" sheetId="{i + 1}" r:id="rId1"/>'
+        yield f'<sheet name="{spelled(f"{i} ", length, period, "s")}" sheetId="{i + 1}" r:id="rId1"/>'
     yield WORKBOOK[WORKBOOK.index("</sheets>"):]
 
 
@@ -479,21 +489,21 @@ CASES = [
     # Long names: each name past its cap is refused as it is read; distinct
     # names within the caps fill the file.
     ("150 names of 1 MiB after the sheet data",
-     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": after_sheet_data(long_names(150, MiB - 64))})),
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": after_sheet_data(long_names(150, MiB - 64, period=301))})),
     ("250 names of 1 MiB in the sheet",
-     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(250, MiB - 64))})),
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(250, MiB - 64, period=100))})),
     ("250 names of 1 MiB in the styles",
-     lambda p: write_workbook(p, {"xl/styles.xml": styles_with(long_names(250, MiB - 64))})),
+     lambda p: write_workbook(p, {"xl/styles.xml": styles_with(long_names(250, MiB - 64, period=100))})),
     ("250 attribute names of 1 MiB",
-     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(250, MiB - 64, True))})),
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(250, MiB - 64, True, 100))})),
     ("250 namespace names of 1 MiB",
-     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_namespaces(250, MiB - 64))})),
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_namespaces(250, MiB - 64, 100))})),
     ("150 content types of 1 MiB",
-     lambda p: write_workbook(p, {"[Content_Types].xml": content_types(150, MiB - 64)})),
+     lambda p: write_workbook(p, {"[Content_Types].xml": content_types(150, MiB - 64, 301)})),
     ("150 relationship targets of 1 MiB",
-     lambda p: write_workbook(p, {"xl/_rels/workbook.xml.rels": relationships(150, MiB - 512)})),
+     lambda p: write_workbook(p, {"xl/_rels/workbook.xml.rels": relationships(150, MiB - 512, 301)})),
     ("150 sheets named by 1 MiB",
-     lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(150, MiB - 64)})),
+     lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(150, MiB - 64, 301)})),
     ("60,000 names of 4,096 after the data",
      lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": after_sheet_data(long_names(60_000, 4_096))})),
     ("60,000 attribute names of 4,096",

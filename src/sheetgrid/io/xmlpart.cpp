@@ -27,9 +27,10 @@ constexpr std::string_view kFixedNamespaces[] = {"", kXmlNamespace,
                                                  "http://purl.oclc.org/ooxml/spreadsheetml/main"};
 constexpr int kMainNs = 2;
 constexpr int kStrictNs = 3;
-// Names and namespaces the parser keeps one QString for; past these counts
-// the tables are emptied between pieces, so a part of ever new names costs
-// no more memory than one of few.
+// Names (as their bytes) and namespaces the reader keeps; past these counts
+// the tables are emptied between pieces, so that a part of ever new names
+// costs the reader no more memory than one of few. (Expat keeps its own
+// copy of every distinct name, which its memory cap bounds.)
 constexpr std::size_t kMaxKeptNames = 4096;
 constexpr std::size_t kMaxKeptNamespaces = 1024;
 
