@@ -7,7 +7,9 @@ under 1 MB loaded or refused within 3 s of CPU, and the valid sheets read
 at 50 MB/s or more. The files costliest a byte of the parser (runs of
 entity references in text, attribute values and the styles, tags of 64
 attributes, prefixed attributes under 126 namespaces) are made at the
-sizes that cost the most within 1 MB.
+sizes that cost the most within 1 MB. Names (of elements, attributes,
+namespaces, content types, relationships and sheets) come at 1 MiB each, past
+their caps, and at their caps, as many distinct ones as the file holds.
 
 Then workbooks whose rows are coloured, as LibreOffice and Gnumeric write
 them (value-less formatted cells to the last column on every coloured row,
@@ -348,6 +350,66 @@ def prefixed_attributes(count, namespaces=126):
     yield "</b></worksheet>"
 
 
+def spelled(head, length, period=1, letter="n"):
+    """`head`, then `letter` to `length` characters; with a `period` above 1
+    every period-th of them an "m", which deflate packs about four times
+    less well than one letter (as the files of the issue's sizes)."""
+    if period == 1:
+        return head.ljust(length, letter)
+    block = letter * (period - 1) + "m"
+    return (head + block * (length // period + 1))[:length]
+
+
+def long_names(count, length, attribute=False, period=1):
+    """`count` empty elements, each with a distinct name of `length` bytes
+    (or, `attribute`, an attribute of such a name)."""
+    for i in range(count):
+        name = spelled(f"n{i}_", length, period)
+        yield f'<a {name}="1"/>' if attribute else f"<{name}/>"
+
+
+def after_sheet_data(pieces):
+    yield SHEET_HEAD + '<row r="1"><c r="A1"><v>1</v></c></row></sheetData>'
+    yield from pieces
+    yield "</worksheet>"
+
+
+def long_namespaces(count, length, period=1):
+    """`count` empty elements, each binding a prefix to a distinct namespace
+    name of `length` bytes."""
+    for i in range(count):
+        yield f'<a xmlns:p="{spelled(f"urn:{i}:", length, period, "u")}"/>'
+
+
+def content_types(count, length, period=1):
+    """Overrides after the workbook's, each with a distinct content type of
+    `length` characters."""
+    yield CONTENT_TYPES[:CONTENT_TYPES.index("</Types>")]
+    for i in range(count):
+        yield f'<Override PartName="/p{i}" ContentType="{spelled(f"t/{i}+", length, period, "x")}"/>'
+    yield "</Types>"
+
+
+def relationships(count, length, period=1):
+    """Relationships after the sheet's, each with a distinct target of
+    `length` characters."""
+    yield WORKBOOK_RELS[:WORKBOOK_RELS.index("</Relationships>")]
+    for i in range(count):
+        yield (f'<Relationship Id="rIdx{i}" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+               f'relationships/worksheet" Target="{spelled(f"worksheets/{i}", length, period, "x")}"/>')
+    yield "</Relationships>"
+
+
+def named_sheets(count, length, period=1):
+    """`count` sheets of the one sheet part, each named by `length`
+    characters (distinct)."""
+    at = WORKBOOK.index("<sheets>") + len("<sheets>")
+    yield WORKBOOK[:at]
+    for i in range(count):
+        yield f'<sheet name="{spelled(f"{i} ", length, period, "s")}" sheetId="{i + 1}" r:id="rId1"/>'
+    yield WORKBOOK[WORKBOOK.index("</sheets>"):]
+
+
 CASES = [
     ("bracket format, 1,000,000 '['", lambda p: write_workbook(p, {"xl/styles.xml": styles("[" * 1_000_000, 1)})),
     ("bracket format on 2,000 styles", lambda p: write_workbook(p, {"xl/styles.xml": styles("[" * 4_000, 2_000)})),
@@ -424,6 +486,36 @@ CASES = [
      lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": many_attributes(370_000)})),
     ("300,000 tags, prefixes of 126 namespaces",
      lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": prefixed_attributes(300_000)})),
+    # Long names: each name past its cap is refused as it is read; distinct
+    # names within the caps fill the file.
+    ("150 names of 1 MiB after the sheet data",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": after_sheet_data(long_names(150, MiB - 64, period=301))})),
+    ("250 names of 1 MiB in the sheet",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(250, MiB - 64, period=100))})),
+    ("250 names of 1 MiB in the styles",
+     lambda p: write_workbook(p, {"xl/styles.xml": styles_with(long_names(250, MiB - 64, period=100))})),
+    ("250 attribute names of 1 MiB",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(250, MiB - 64, True, 100))})),
+    ("250 namespace names of 1 MiB",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_namespaces(250, MiB - 64, 100))})),
+    ("150 content types of 1 MiB",
+     lambda p: write_workbook(p, {"[Content_Types].xml": content_types(150, MiB - 64, 301)})),
+    ("150 relationship targets of 1 MiB",
+     lambda p: write_workbook(p, {"xl/_rels/workbook.xml.rels": relationships(150, MiB - 512, 301)})),
+    ("150 sheets named by 1 MiB",
+     lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(150, MiB - 64, 301)})),
+    ("60,000 names of 4,096 after the data",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": after_sheet_data(long_names(60_000, 4_096))})),
+    ("60,000 attribute names of 4,096",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_names(60_000, 4_090, True))})),
+    ("60,000 namespace names of 4,096",
+     lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": sheet_with(long_namespaces(60_000, 4_096))})),
+    ("60,000 content types of 4,096",
+     lambda p: write_workbook(p, {"[Content_Types].xml": content_types(60_000, 4_096)})),
+    ("60,000 relationship targets of 4,096",
+     lambda p: write_workbook(p, {"xl/_rels/workbook.xml.rels": relationships(60_000, 4_096)})),
+    ("65,535 sheets named by 32", lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(65_535, 32)})),
+    ("2,048 sheets named by 1,024", lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(2_048, 1_024)})),
     ("valid: 500,000 rows x 4", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": valid_sheet(500_000),
                                                              "xl/sharedStrings.xml": f'<sst xmlns="{MAIN}"><si><t>x</t></si></sst>'})),
 ]

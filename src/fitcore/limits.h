@@ -95,6 +95,26 @@ inline constexpr std::size_t kMaxNumberFormatChars = 4096;
 // hundred codes of at most 255).
 inline constexpr std::size_t kMaxNumberFormatTotalChars = 4 * 1024 * 1024;
 
+// XLSX workbooks: the sheets a workbook declares, and the names the reader
+// keeps from the parts that describe them, in UTF-16 units.
+// - Sheets: as many as an XLS workbook holds (LibreOffice makes at most
+//   10,000; real workbooks hold some tens).
+// - One sheet name: Excel's are at most 31 characters, an XLS sheet name at
+//   most 255; this is 1,024.
+// - All sheet names together, which the sheet chooser lays out as one list
+//   (about 0.2 microseconds a character): every one of kMaxXlsxSheets
+//   sheets named with Excel's 31 characters fits, or 2,048 sheets of the
+//   longest names.
+// - A content type, a part name, a relationship's type or target: the
+//   names of the package's parts and their URIs, under 100 characters in
+//   real workbooks; this is 4,096, a path as long as Linux takes.
+// - A relationship id: rId1, rId2, ... in real workbooks; this is 255.
+inline constexpr int kMaxXlsxSheets = kXlsMaxSheets;
+inline constexpr std::int64_t kMaxSheetNameChars = 1024;
+inline constexpr std::int64_t kMaxSheetNamesTotalChars = 2 * 1024 * 1024;
+inline constexpr std::int64_t kMaxXlsxPartNameChars = 4096;
+inline constexpr std::int64_t kMaxXlsxRelationshipIdChars = 255;
+
 // XML parts of a workbook: the most attributes of one element, namespace
 // declarations in scope at once, element nesting depth, and the longest text
 // run (characters or CDATA between two tags) and markup (one tag, comment or
@@ -106,6 +126,25 @@ inline constexpr int kMaxXmlNamespaceDeclarations = 128;
 inline constexpr int kMaxXmlDepth = 128;
 inline constexpr std::int64_t kMaxXmlTextRun = 2 * 1024 * 1024;
 inline constexpr std::int64_t kMaxXmlMarkup = 1024 * 1024;
+
+// Longest name in a workbook's XML, in bytes of UTF-8: an element's or an
+// attribute's name with its prefix, and a namespace name (the URI a prefix
+// is bound to). The names of real workbooks are a few to some tens of bytes
+// (x14ac:dyDescent; the longest namespace names are under 80); a name past
+// this is refused as the parser reports its tag, before the reader keeps
+// it. The reader keeps a name once, as its bytes, in a table of at most
+// 4,096 names (16 MiB at the longest).
+inline constexpr std::int64_t kMaxXmlNameBytes = 4096;
+
+// Memory the XML parser (expat) may hold for one part. Besides its buffer
+// (a piece and at most the longest token: at most about 6 MiB, for a text
+// run of kMaxXmlTextRun) it keeps every distinct element and attribute name
+// it meets for the part's life, which in real parts take some kilobytes: it
+// holds about 200 KB for every part of the workbooks programs write. A part
+// whose distinct names would take it past this is refused, so that ever new
+// names, each within kMaxXmlNameBytes, cannot make it grow with the part
+// (deflate packs such names up to 500 to 1).
+inline constexpr std::int64_t kMaxXmlParserBytes = 64LL * 1024 * 1024;
 
 // XML of one load (the parts read when a workbook is opened and the sheet
 // then read): what parsing may cost follows from the file alone, never from

@@ -165,6 +165,18 @@ QByteArray number_formats(int count, int length) {
          "</numFmts><cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>";
 }
 
+// A sheet of A1 = 1 with `after` between its data and its end.
+QByteArray sheet_after_data(const QByteArray& after) {
+  return kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>" + after + "</worksheet>";
+}
+
+// A styles part of one cell style with `inside` before it.
+QByteArray styles_holding(const QByteArray& inside) {
+  return QByteArray("<styleSheet xmlns=\"") + kMain + "\">" + inside + "<cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>";
+}
+
+QByteArray letters(std::int64_t count, char c = 'n') { return QByteArray(static_cast<qsizetype>(count), c); }
+
 // More would-be start tags than the nesting limit allows.
 const std::string kOpens = [] {
   std::string out;
@@ -262,6 +274,40 @@ const Case kCases[] = {
     {"LongCommentOverTheMarkupLimit",
      [] { return workbook(sheet_of("<!--" + QByteArray(limits::kMaxXmlMarkup, 'x') + "-->")); },
      "comment", nullptr},
+    // Names at their cap load; one byte more is refused at its tag, wherever
+    // the part holds it.
+    {"ElementNameAtTheCapAfterTheSheetData",
+     [] { return workbook(sheet_after_data("<" + letters(limits::kMaxXmlNameBytes) + "/>")); }, nullptr, "1"},
+    {"ElementNameOverTheCapAfterTheSheetData",
+     [] { return workbook(sheet_after_data("<" + letters(limits::kMaxXmlNameBytes + 1) + "/>")); },
+     "An element or attribute name is longer than 4096 bytes in 'xl/worksheets/sheet1.xml'", nullptr},
+    {"ElementNameOverTheCapInTheSheetData",
+     [] { return workbook(sheet_of("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><" + letters(limits::kMaxXmlNameBytes + 1) + "/>")); },
+     "An element or attribute name is longer than 4096 bytes in 'xl/worksheets/sheet1.xml'", nullptr},
+    {"ElementNameOverTheCapInTheStyles",
+     [] { return workbook(sheet_after_data(""), styles_holding("<" + letters(limits::kMaxXmlNameBytes + 1) + "/>")); },
+     "An element or attribute name is longer than 4096 bytes in 'xl/styles.xml'", nullptr},
+    // The prefix is part of the name.
+    {"PrefixedElementNameOverTheCap",
+     [] { return workbook(sheet_after_data("<p:" + letters(limits::kMaxXmlNameBytes - 1) + " xmlns:p=\"urn:p\"/>")); },
+     "An element or attribute name is longer than 4096 bytes", nullptr},
+    {"AttributeNameAtTheCap",
+     [] { return workbook(sheet_after_data("<a " + letters(limits::kMaxXmlNameBytes) + "=\"1\"/>")); }, nullptr, "1"},
+    {"AttributeNameOverTheCap",
+     [] { return workbook(sheet_after_data("<a " + letters(limits::kMaxXmlNameBytes + 1) + "=\"1\"/>")); },
+     "An element or attribute name is longer than 4096 bytes", nullptr},
+    {"DeclaredPrefixOverTheCap",
+     [] { return workbook(sheet_after_data("<a xmlns:" + letters(limits::kMaxXmlNameBytes - 5) + "=\"urn:p\"/>")); },
+     "An element or attribute name is longer than 4096 bytes", nullptr},
+    {"NamespaceNameAtTheCap",
+     [] { return workbook(sheet_after_data("<a xmlns:p=\"" + letters(limits::kMaxXmlNameBytes, 'u') + "\"/>")); },
+     nullptr, "1"},
+    {"NamespaceNameOverTheCap",
+     [] { return workbook(sheet_after_data("<a xmlns:p=\"" + letters(limits::kMaxXmlNameBytes + 1, 'u') + "\"/>")); },
+     "A namespace name is longer than 4096 bytes", nullptr},
+    {"DefaultNamespaceNameOverTheCap",
+     [] { return workbook(sheet_after_data("<a xmlns=\"" + letters(limits::kMaxXmlNameBytes + 1, 'u') + "\"/>")); },
+     "A namespace name is longer than 4096 bytes", nullptr},
     {"Utf16SheetLoads",
      [] {
        QByteArray rows;
@@ -977,6 +1023,221 @@ TEST(XmlBudget, ExactlyAtTheAllowanceAndOneOver) {
   budget.begin_part(0);
   EXPECT_FALSE(budget.kept(0, 40));
   EXPECT_TRUE(XmlBudget(budget).kept(0, 1));
+}
+
+// The parts that describe a workbook's sheets, as a test gives them:
+// `types` inside <Types>, `sheets` inside <sheets>, `rels` inside
+// <Relationships> after the first sheet's, and `extra` members besides
+// the sheet part of rId1.
+struct Book {
+  QByteArray types =
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+  QByteArray sheets = "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>";
+  QByteArray rels;
+  std::vector<std::pair<QByteArray, QByteArray>> extra = {};
+};
+
+const QByteArray kWorksheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+
+QByteArray book(const Book& b) {
+  std::vector<std::pair<QByteArray, QByteArray>> members = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">" + b.types + "</Types>"},
+      {"xl/workbook.xml", QByteArray("<workbook xmlns=\"") + kMain +
+                              "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets>" + b.sheets + "</sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"" + kWorksheetType + "\" Target=\"worksheets/sheet1.xml\"/>" + b.rels +
+           "</Relationships>"},
+      {"xl/worksheets/sheet1.xml", sheet_after_data("")}};
+  members.insert(members.end(), b.extra.begin(), b.extra.end());
+  return zip(members);
+}
+
+// A sheet `name` of relationship `id`, and that relationship to `target`.
+Book second_sheet(const QByteArray& name, const QByteArray& id, const QByteArray& target,
+                  const QByteArray& type = kWorksheetType) {
+  Book b;
+  b.sheets += "<sheet name=\"" + name + "\" sheetId=\"2\" r:id=\"" + id + "\"/>";
+  b.rels = "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/>";
+  return b;
+}
+
+// `count` sheets of rId1 named by `length` letters.
+Book many_sheets(int count, int length) {
+  Book b;
+  const QByteArray sheet = "<sheet name=\"" + letters(length, 's') + "\" sheetId=\"1\" r:id=\"rId1\"/>";
+  b.sheets = sheet.repeated(count);
+  return b;
+}
+
+struct NamesCase {
+  const char* name;
+  std::function<Book()> book;
+  const char* refusal;  // a part of the error text, or nullptr: the workbook opens
+  QStringList sheets = {};  // its sheet names, when it opens (the first and the last when many)
+  int count = 0;            // and how many, when more than two
+};
+void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.name; }
+
+// A relationship target of `length` characters, which the archive holds.
+Book target_of_length(std::int64_t length) {
+  const QByteArray target = "worksheets/" + letters(length - 15, 't') + ".xml";
+  Book b = second_sheet("T", "rId2", target);
+  b.extra.push_back({"xl/" + target, sheet_after_data("")});
+  return b;
+}
+
+const NamesCase kNamesCases[] = {
+    // Each name the reader keeps from these parts within its cap opens, and
+    // one character more is refused in the part that holds it.
+    {"ContentTypeAtTheCap",
+     [] { Book b; b.types += "<Override PartName=\"/p\" ContentType=\"" + letters(limits::kMaxXlsxPartNameChars) + "\"/>"; return b; },
+     nullptr, {"S"}},
+    {"ContentTypeOverTheCap",
+     [] { Book b; b.types += "<Override PartName=\"/p\" ContentType=\"" + letters(limits::kMaxXlsxPartNameChars + 1) + "\"/>"; return b; },
+     "A content type is longer than 4096 characters in '[Content_Types].xml'"},
+    {"DefaultContentTypeOverTheCap",
+     [] { Book b; b.types += "<Default Extension=\"p\" ContentType=\"" + letters(limits::kMaxXlsxPartNameChars + 1) + "\"/>"; return b; },
+     "A content type is longer than 4096 characters in '[Content_Types].xml'"},
+    {"PartNameOverTheCap",
+     [] { Book b; b.types += "<Override PartName=\"/" + letters(limits::kMaxXlsxPartNameChars) + "\" ContentType=\"t\"/>"; return b; },
+     "A part name is longer than 4096 characters in '[Content_Types].xml'"},
+    {"RelationshipTargetAtTheCap", [] { return target_of_length(limits::kMaxXlsxPartNameChars); }, nullptr, {"S", "T"}},
+    {"RelationshipTargetOverTheCap", [] { return target_of_length(limits::kMaxXlsxPartNameChars + 1); },
+     "A relationship target is longer than 4096 characters in 'xl/_rels/workbook.xml.rels'"},
+    {"RelationshipTypeOverTheCap",
+     [] { return second_sheet("T", "rId2", "worksheets/sheet1.xml", letters(limits::kMaxXlsxPartNameChars + 1)); },
+     "A relationship type is longer than 4096 characters in 'xl/_rels/workbook.xml.rels'"},
+    {"RelationshipIdAtTheCap",
+     [] { return second_sheet("T", letters(limits::kMaxXlsxRelationshipIdChars, 'i'), "worksheets/sheet1.xml"); },
+     nullptr, {"S", "T"}},
+    {"RelationshipIdOverTheCap",
+     [] {
+       Book b;
+       b.rels = "<Relationship Id=\"" + letters(limits::kMaxXlsxRelationshipIdChars + 1, 'i') + "\" Type=\"" +
+                kWorksheetType + "\" Target=\"worksheets/sheet1.xml\"/>";
+       return b;
+     },
+     "A relationship id is longer than 255 characters in 'xl/_rels/workbook.xml.rels'"},
+    {"SheetsRelationshipIdOverTheCap",
+     [] { return second_sheet("T", letters(limits::kMaxXlsxRelationshipIdChars + 1, 'i'), "worksheets/sheet1.xml"); },
+     "A relationship id is longer than 255 characters in 'xl/workbook.xml'"},
+    {"SheetNameAtTheCap",
+     [] { return second_sheet(letters(limits::kMaxSheetNameChars), "rId1", "worksheets/sheet1.xml"); }, nullptr,
+     {"S", QString(limits::kMaxSheetNameChars, u'n')}},
+    // The cap counts characters, not the bytes of UTF-8.
+    {"SheetNameOfChineseAtTheCap",
+     [] { return second_sheet(QString(limits::kMaxSheetNameChars, u'\u8868').toUtf8(), "rId1", "worksheets/sheet1.xml"); },
+     nullptr, {"S", QString(limits::kMaxSheetNameChars, u'\u8868')}},
+    {"SheetNameOverTheCap",
+     [] { return second_sheet(letters(limits::kMaxSheetNameChars + 1), "rId1", "worksheets/sheet1.xml"); },
+     "A sheet name is longer than 1024 characters in 'xl/workbook.xml'"},
+    {"SheetsAtTheirCount", [] { return many_sheets(limits::kMaxXlsxSheets, 1); }, nullptr, {"s", "s"},
+     limits::kMaxXlsxSheets},
+    {"SheetsOverTheirCount", [] { return many_sheets(limits::kMaxXlsxSheets + 1, 1); },
+     "The workbook declares more than 65535 sheets in 'xl/workbook.xml'"},
+    {"SheetNamesAtTheirTotal",
+     [] { return many_sheets(static_cast<int>(limits::kMaxSheetNamesTotalChars / limits::kMaxSheetNameChars), limits::kMaxSheetNameChars); },
+     nullptr, {QString(limits::kMaxSheetNameChars, u's'), QString(limits::kMaxSheetNameChars, u's')},
+     static_cast<int>(limits::kMaxSheetNamesTotalChars / limits::kMaxSheetNameChars)},
+    {"SheetNamesOverTheirTotal",
+     [] {
+       Book b = many_sheets(static_cast<int>(limits::kMaxSheetNamesTotalChars / limits::kMaxSheetNameChars), limits::kMaxSheetNameChars);
+       b.sheets += "<sheet name=\"s\" sheetId=\"1\" r:id=\"rId1\"/>";
+       return b;
+     },
+     "The sheet names of the workbook hold more than 2097152 characters in 'xl/workbook.xml'"},
+    // Which sheets a workbook lists, as its relationships say.
+    {"SheetsOfOneRelationship", [] { return second_sheet("T", "rId1", "worksheets/sheet1.xml"); }, nullptr, {"S", "T"}},
+    {"SheetWithoutRelationshipIsLeftOut",
+     [] { Book b; b.sheets += "<sheet name=\"N\" sheetId=\"2\"/>"; return b; }, nullptr, {"S"}},
+    {"SheetOfATargetNotInTheArchiveIsLeftOut", [] { return second_sheet("T", "rId2", "worksheets/missing.xml"); },
+     nullptr, {"S"}},
+    {"SheetOfAnExternalRelationship",
+     [] {
+       Book b = second_sheet("T", "rId2", "worksheets/sheet1.xml");
+       b.rels.replace("/>", " TargetMode=\"External\"/>");
+       return b;
+     },
+     "The workbook names a sheet part 'rId2' that it does not hold"},
+    {"SheetOfAnUndeclaredRelationship",
+     [] { Book b; b.sheets += "<sheet name=\"T\" sheetId=\"2\" r:id=\"rId9\"/>"; return b; },
+     "The workbook names a sheet part 'rId9' that it does not hold"},
+    {"RelationshipIdGivenTwiceTakesTheLast",
+     [] {
+       Book b = second_sheet("T", "rId2", "worksheets/missing.xml");
+       b.rels += "<Relationship Id=\"rId2\" Type=\"" + kWorksheetType + "\" Target=\"/xl/worksheets/sheet1.xml\"/>";
+       return b;
+     },
+     nullptr, {"S", "T"}},
+    {"ChartSheetListed",
+     [] {
+       Book b = second_sheet("C", "rId2", "chartsheets/sheet1.xml",
+                             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet");
+       b.extra.push_back({"xl/chartsheets/sheet1.xml", "<chartsheet/>"});
+       return b;
+     },
+     nullptr, {"S", "C"}},
+    // The workbook part, by the first of the workbook types the content
+    // types name, or by a default for the type.
+    {"WorkbookByDefaultContentType",
+     [] {
+       Book b;
+       b.types = "<Default Extension=\"xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+       return b;
+     },
+     nullptr, {"S"}},
+    {"FirstOverrideOfTheWorkbookTypeCounts",
+     [] {
+       Book b;
+       b.types += "<Override PartName=\"/xl/missing.xml\" "
+                  "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+       return b;
+     },
+     nullptr, {"S"}},
+    {"NoWorkbookType", [] { Book b; b.types = "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"; return b; },
+     "File contains no valid workbook part"},
+};
+
+class WorkbookNames : public ::testing::TestWithParam<NamesCase> {};
+
+TEST_P(WorkbookNames, OpenedOrRefused) {
+  const NamesCase& c = GetParam();
+  try {
+    const XlsxReader reader(book(c.book()));
+    ASSERT_EQ(c.refusal, nullptr) << "opened, expected a refusal with \"" << c.refusal << "\"";
+    const QStringList names = reader.sheetNames();
+    if (c.count > 0) {
+      ASSERT_EQ(names.size(), c.count);
+      EXPECT_EQ(names.front(), c.sheets.front());
+      EXPECT_EQ(names.back(), c.sheets.back());
+    } else {
+      EXPECT_EQ(names, c.sheets);
+    }
+    EXPECT_EQ(reader.readSheet(0).at(0, 0), QStringLiteral("1"));
+  } catch (const IoError& e) {
+    ASSERT_NE(c.refusal, nullptr) << "refused: " << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, WorkbookNames, ::testing::ValuesIn(kNamesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WorkbookNames, AChartSheetHoldsNoCells) {
+  Book b = second_sheet("C", "rId2", "chartsheets/sheet1.xml",
+                        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet");
+  b.extra.push_back({"xl/chartsheets/sheet1.xml", "<chartsheet/>"});
+  const XlsxReader reader(book(b));
+  try {
+    reader.readSheet(1);
+    ADD_FAILURE() << "read a chart sheet";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find("'C' is a chart sheet"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -315,6 +315,34 @@ TEST(XmlPartReads, NamespacesResolveByScope) {
   EXPECT_EQ(main, QStringList({"worksheet", "main row", "row", "q", "row", "main row"}));
 }
 
+// A prefix, and the default namespace, declared again inside an element
+// stand for the inner namespace there and for the outer one again after
+// it; also when the parser's table of namespaces is emptied while the inner
+// declaration is in scope (more than a thousand namespaces declared inside
+// it, read in small pieces).
+TEST(XmlPartReads, NamespaceRedeclaredInsideAnElementIsRestoredAfterIt) {
+  QByteArray many;
+  for (int i = 0; i < 1'100; ++i) many += "<s xmlns:q=\"urn:s" + QByteArray::number(i) + "\"><q:x/></s>";
+  const QByteArray doc = "<w xmlns=\"urn:d0\" xmlns:p=\"urn:p0\"><p:a/><b/>"
+                         "<e xmlns:p=\"urn:p1\" xmlns=\"urn:d1\"><p:a/><b/>" + many +
+                         "<f xmlns:p=\"urn:p2\"><p:a/><b/></f><p:a/><b/></e>"
+                         "<p:a/><b/><g xmlns=\"\"><b/></g><b/></w>";
+  const QStringList expected = qt(doc);
+  for (const qsizetype size : {qsizetype{1}, qsizetype{7}, qsizetype{64}, doc.size()}) {
+    const QStringList read = ours(doc, size);
+    ASSERT_EQ(read, expected) << "pieces of " << size;
+  }
+  // The reference itself: after </e> and </f> the outer namespaces again.
+  const QString none = QStringLiteral("<none>");
+  EXPECT_EQ(expected.back(), describe(u"urn:d0", u"b", none, none, QString()));
+  EXPECT_EQ(expected[expected.size() - 2], describe(u"", u"b", none, none, QString()));
+  EXPECT_EQ(expected[expected.size() - 4], describe(u"urn:d0", u"b", none, none, QString()));
+  EXPECT_EQ(expected[expected.size() - 5], describe(u"urn:p0", u"a", none, none, QString()));
+  EXPECT_EQ(expected[expected.size() - 6], describe(u"urn:d1", u"b", none, none, QString()));
+  EXPECT_EQ(expected[expected.size() - 7], describe(u"urn:p1", u"a", none, none, QString()));
+  EXPECT_EQ(expected[expected.size() - 9], describe(u"urn:p2", u"a", none, none, QString()));
+}
+
 // Reads the part whole; the refusal's text, or "" when it loads.
 std::string refusal(ByteSource source, qsizetype size = XmlPart::kPieceBytes) {
   try {
@@ -510,6 +538,78 @@ TEST(XmlPartRefuses, AtTheLineAndColumnExpatGivesTheElement) {
     EXPECT_NE(text.find("characters of blanks"), std::string::npos) << text;
     EXPECT_NE(text.find(where), std::string::npos) << "piece " << size << ": " << text;
   }
+}
+
+// Names within their cap load, one byte more is refused at the tag that
+// holds it, after the elements before it: element and attribute names (a
+// prefix is part of the name) and namespace names.
+TEST(XmlPartRefuses, NamesPastTheirCapAtTheirTag) {
+  const auto n = [](std::int64_t bytes, char c = 'n') { return QByteArray(static_cast<qsizetype>(bytes), c); };
+  const std::int64_t cap = limits::kMaxXmlNameBytes;
+  const char* const name = "An element or attribute name is longer than 4096 bytes in 'xl/part.xml' (line 2";
+  const char* const uri = "A namespace name is longer than 4096 bytes in 'xl/part.xml' (line 2";
+  const struct {
+    const char* name;
+    QByteArray within, over;
+    const char* refusal;
+  } cases[] = {
+      {"Element", "<" + n(cap) + "/>", "<" + n(cap + 1) + "/>", name},
+      {"PrefixedElement", "<p:" + n(cap - 2) + " xmlns:p=\"urn:p\"/>", "<p:" + n(cap - 1) + " xmlns:p=\"urn:p\"/>", name},
+      {"Attribute", "<c " + n(cap) + "=\"1\"/>", "<c " + n(cap + 1) + "=\"1\"/>", name},
+      {"PrefixedAttribute", "<c xmlns:p=\"urn:p\" p:" + n(cap - 2) + "=\"1\"/>",
+       "<c xmlns:p=\"urn:p\" p:" + n(cap - 1) + "=\"1\"/>", name},
+      {"Prefix", "<c xmlns:" + n(cap - 6) + "=\"urn:p\"/>", "<c xmlns:" + n(cap - 5) + "=\"urn:p\"/>", name},
+      {"NamespaceName", "<c xmlns:p=\"" + n(cap, 'u') + "\"/>", "<c xmlns:p=\"" + n(cap + 1, 'u') + "\"/>", uri},
+      {"DefaultNamespaceName", "<c xmlns=\"" + n(cap, 'u') + "\"/>", "<c xmlns=\"" + n(cap + 1, 'u') + "\"/>", uri},
+      // Characters of three bytes: the cap counts bytes.
+      {"ChineseElement", "<" + QString(cap / 3, u'\u8868').toUtf8() + "/>", "<" + QString(cap / 3 + 1, u'\u8868').toUtf8() + "/>",
+       name},
+  };
+  const QByteArray ok = "<w><c a=\"1\"/><c a=\"2\"/>";
+  for (const auto& c : cases) {
+    for (const qsizetype size : {qsizetype{5}, qsizetype{4096}, XmlPart::kPieceBytes}) {
+      EXPECT_EQ(refusal(pieces(ok + "\n" + c.within + "</w>"), size), "") << c.name << ", pieces of " << size;
+      XmlBudget budget(parser_only());
+      XmlPart xml(pieces(ok + "\n" + c.over + "</w>"), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Values);
+      xml.setPieceBytes(size);
+      int read = 0;
+      try {
+        while (xml.nextStart()) ++read;
+        ADD_FAILURE() << c.name << " loaded";
+      } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
+        EXPECT_EQ(read, 3) << c.name;
+      }
+    }
+  }
+}
+
+// The parser keeps every distinct name it meets for the part's life: a part
+// of ever new names, each within the cap, is refused once they would take
+// its memory past the parser's; the same number of names, repeated, loads.
+TEST(XmlPartRefuses, DistinctNamesPastTheParsersMemory) {
+  const std::int64_t length = limits::kMaxXmlNameBytes - 16;
+  const std::int64_t count = 2 * limits::kMaxXmlParserBytes / length;
+  const auto part = [length, count](int distinct) -> ByteSource {
+    return [=, at = std::int64_t{-1}]() mutable {
+      if (at > count) return QByteArray();
+      QByteArray piece = at < 0 ? QByteArray("<w>") : QByteArray();
+      for (int i = 0; i < 64 && at < count; ++i, ++at) {
+        if (at < 0) continue;
+        piece += "<n" + QByteArray::number(at % distinct).rightJustified(12, '0') + QByteArray(length - 13, 'n') + "/>";
+      }
+      if (at == count) {
+        piece += "</w>";
+        ++at;
+      }
+      return piece;
+    };
+  };
+  EXPECT_EQ(refusal(part(1'000)), "");
+  const std::string text = refusal(part(static_cast<int>(count)));
+  EXPECT_NE(text.find("The names of the part take more than 67108864 bytes of the parser's memory in 'xl/part.xml'"),
+            std::string::npos)
+      << text;
 }
 
 TEST(XmlPartRefuses, AnErrorOfTheSourcePassesThroughUnchanged) {

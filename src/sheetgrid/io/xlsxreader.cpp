@@ -4,6 +4,7 @@
 #include <QSet>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,12 @@
 namespace trelvo::io {
 namespace {
 
+// A relationship a declared sheet names: its target when the archive holds
+// that member (a null string when it does not), and whether it is a chart
+// sheet's.
 struct Relationship {
   QString target;
-  QString type;
+  bool chart = false;
 };
 
 struct SheetEntry {
@@ -62,23 +66,47 @@ ByteSource part_source(ZipReader& zip, const QString& name, XmlBudget& budget) {
   return [member] { return member->next(); };
 }
 
-QHash<QString, Relationship> read_relationships(ZipReader& zip, const QString& path, XmlBudget& budget) {
+// The attribute `local` of the current element; refused when it is longer
+// than `max_chars` (`what` names it).
+QStringView capped_attribute(const XmlPart& xml, QStringView local, std::int64_t max_chars, const char* what) {
+  const QStringView value = xml.attributeView(local);
+  if (value.size() > max_chars) {
+    xml.fail(QStringLiteral("%1 is longer than %2 characters").arg(QLatin1String(what)).arg(max_chars));
+  }
+  return value;
+}
+
+// The relationships of `path` whose ids are among `wanted`; each target the
+// archive holds is kept once however many relationships name it.
+QHash<QString, Relationship> read_relationships(ZipReader& zip, const QString& path, XmlBudget& budget,
+                                                const QSet<QString>& wanted) {
   XmlPart xml(part_source(zip, path, budget), path, budget, XmlBudget::Part::Description);
   // Targets are relative to the folder that holds the _rels folder.
   QString folder = path.section(u'/', 0, -2);
   folder = folder.section(u'/', 0, -2);
   if (!path.contains(u'/') || path.count(u'/') < 2) folder.clear();
   QHash<QString, Relationship> rels;
+  QSet<QString> targets;
   while (xml.nextStart()) {
     if (xml.name() != QLatin1String("Relationship")) continue;
-    if (xml.attribute(u"TargetMode") == QLatin1String("External")) continue;
-    QString target = xml.attribute(u"Target");
+    const QStringView id = capped_attribute(xml, u"Id", limits::kMaxXlsxRelationshipIdChars, "A relationship id");
+    const QStringView type = capped_attribute(xml, u"Type", limits::kMaxXlsxPartNameChars, "A relationship type");
+    const QStringView given = capped_attribute(xml, u"Target", limits::kMaxXlsxPartNameChars, "A relationship target");
+    if (xml.attributeView(u"TargetMode") == QLatin1String("External")) continue;
+    const auto at = wanted.constFind(id.toString());
+    if (at == wanted.constEnd()) continue;
+    QString target = given.toString();
     if (target.startsWith(u'/')) {
       target = target.mid(1);
     } else {
       target = normalise(folder.isEmpty() ? target : folder + u'/' + target);
     }
-    rels.insert(xml.attribute(u"Id"), Relationship{target, xml.attribute(u"Type")});
+    if (zip.contains(target)) {
+      target = *targets.insert(target);
+    } else {
+      target = QString();
+    }
+    rels.insert(*at, Relationship{target, type.contains(QLatin1String("chartsheet"))});
   }
   return rels;
 }
@@ -292,30 +320,34 @@ void XlsxReader::Impl::read_content_types(QString& workbook, QString& strings) {
       QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"),
       QStringLiteral("application/vnd.ms-excel.sheet.macroEnabled.main+xml"),
       QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")};
-  QHash<QString, QString> overrides;  // content type -> first part name
-  QSet<QString> defaults;
+  const QString sst = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+  // The first part named for each workbook type and for the shared
+  // strings; only these are kept.
+  std::vector<std::optional<QString>> overrides(static_cast<std::size_t>(kWorkbookTypes.size()) + 1);
+  bool workbook_default = false;
   while (xml.nextStart()) {
-    if (xml.name() == QLatin1String("Override")) {
-      const QString type = xml.attribute(u"ContentType");
-      if (!overrides.contains(type)) overrides.insert(type, xml.attribute(u"PartName"));
-    } else if (xml.name() == QLatin1String("Default")) {
-      defaults.insert(xml.attribute(u"ContentType"));
+    const bool is_override = xml.name() == QLatin1String("Override");
+    if (!is_override && xml.name() != QLatin1String("Default")) continue;
+    const QStringView type = capped_attribute(xml, u"ContentType", limits::kMaxXlsxPartNameChars, "A content type");
+    const QStringView part =
+        is_override ? capped_attribute(xml, u"PartName", limits::kMaxXlsxPartNameChars, "A part name") : QStringView();
+    const qsizetype index = type == sst ? kWorkbookTypes.size() : kWorkbookTypes.indexOf(type);
+    if (index < 0) continue;
+    if (!is_override) {
+      workbook_default = workbook_default || index < kWorkbookTypes.size();
+    } else if (!overrides[index]) {
+      overrides[index] = part.toString();
     }
   }
-  for (const QString& type : kWorkbookTypes) {
-    if (overrides.contains(type)) {
-      workbook = overrides.value(type).mid(1);
+  for (qsizetype i = 0; i < kWorkbookTypes.size(); ++i) {
+    if (overrides[i]) {
+      workbook = overrides[i]->mid(1);
       break;
     }
   }
-  if (workbook.isEmpty()) {
-    for (const QString& type : kWorkbookTypes) {
-      if (defaults.contains(type)) workbook = QStringLiteral("xl/workbook.xml");
-    }
-  }
+  if (workbook.isEmpty() && workbook_default) workbook = QStringLiteral("xl/workbook.xml");
   if (workbook.isEmpty()) throw IoError(std::string("File contains no valid workbook part"));
-  const QString sst = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
-  if (overrides.contains(sst)) strings = overrides.value(sst).mid(1);
+  if (overrides[kWorkbookTypes.size()]) strings = overrides[kWorkbookTypes.size()]->mid(1);
 }
 
 void XlsxReader::Impl::read_workbook(const QString& part) {
@@ -324,6 +356,8 @@ void XlsxReader::Impl::read_workbook(const QString& part) {
     QString name, id;
   };
   QList<Declared> declared;
+  QSet<QString> ids;
+  std::int64_t name_chars = 0;
   bool have_active = false;
   while (xml.nextStart()) {
     if (xml.isMain(QLatin1String("workbookPr"))) {
@@ -340,16 +374,32 @@ void XlsxReader::Impl::read_workbook(const QString& part) {
         if (!ok) active = 0;
       }
     } else if (xml.isMain(QLatin1String("sheet"))) {
-      declared.append(Declared{xml.attribute(u"name"), xml.relationshipAttribute(u"id")});
+      if (declared.size() >= limits::kMaxXlsxSheets) {
+        xml.fail(QStringLiteral("The workbook declares more than %1 sheets").arg(limits::kMaxXlsxSheets));
+      }
+      const QStringView name = capped_attribute(xml, u"name", limits::kMaxSheetNameChars, "A sheet name");
+      name_chars += name.size();
+      if (name_chars > limits::kMaxSheetNamesTotalChars) {
+        xml.fail(QStringLiteral("The sheet names of the workbook hold more than %1 characters")
+                     .arg(limits::kMaxSheetNamesTotalChars));
+      }
+      QString id = xml.relationshipAttribute(u"id");
+      if (id.size() > limits::kMaxXlsxRelationshipIdChars) {
+        xml.fail(QStringLiteral("A relationship id is longer than %1 characters").arg(limits::kMaxXlsxRelationshipIdChars));
+      }
+      if (!id.isEmpty()) id = *ids.insert(id);
+      declared.append(Declared{name.toString(), id});
     }
   }
-  const auto rels = read_relationships(*zip, rels_path(part), budget);
+  const auto rels = read_relationships(*zip, rels_path(part), budget, ids);
   for (const Declared& d : declared) {
     if (d.id.isEmpty()) continue;
-    if (!rels.contains(d.id)) throw IoError(QStringLiteral("The workbook names a sheet part '%1' that it does not hold").arg(d.id));
-    const Relationship& rel = rels.value(d.id);
-    if (!zip->contains(rel.target)) continue;
-    sheets.append(SheetEntry{d.name, rel.target, rel.type.contains(QLatin1String("chartsheet"))});
+    const auto rel = rels.constFind(d.id);
+    if (rel == rels.constEnd()) {
+      throw IoError(QStringLiteral("The workbook names a sheet part '%1' that it does not hold").arg(d.id));
+    }
+    if (rel->target.isNull()) continue;
+    sheets.append(SheetEntry{d.name, rel->target, rel->chart});
   }
   if (active < 0 || active >= sheets.size()) active = 0;
 }

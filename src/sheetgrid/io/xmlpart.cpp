@@ -3,6 +3,8 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -26,9 +28,10 @@ constexpr std::string_view kFixedNamespaces[] = {"", kXmlNamespace,
                                                  "http://purl.oclc.org/ooxml/spreadsheetml/main"};
 constexpr int kMainNs = 2;
 constexpr int kStrictNs = 3;
-// Names and namespaces the parser keeps one QString for; past these counts
-// the tables are emptied between pieces, so a part of ever new names costs
-// no more memory than one of few.
+// Names (as their bytes) and namespaces the reader keeps; past these counts
+// the tables are emptied between pieces, so that a part of ever new names
+// costs the reader no more memory than one of few. (Expat keeps its own
+// copy of every distinct name, which its memory cap bounds.)
 constexpr std::size_t kMaxKeptNames = 4096;
 constexpr std::size_t kMaxKeptNamespaces = 1024;
 
@@ -137,6 +140,94 @@ QString text_run_refusal() {
   return QStringLiteral("A text between two tags is longer than %1 bytes").arg(limits::kMaxXmlTextRun);
 }
 
+// A name the parser reports past its cap: refused before it is kept.
+void check_name(std::size_t bytes) {
+  if (bytes > static_cast<std::size_t>(limits::kMaxXmlNameBytes)) {
+    throw IoError(QStringLiteral("An element or attribute name is longer than %1 bytes").arg(limits::kMaxXmlNameBytes));
+  }
+}
+
+void check_namespace_name(std::size_t bytes) {
+  if (bytes > static_cast<std::size_t>(limits::kMaxXmlNameBytes)) {
+    throw IoError(QStringLiteral("A namespace name is longer than %1 bytes").arg(limits::kMaxXmlNameBytes));
+  }
+}
+
+// The memory the parser holds for one part, counted through the allocation
+// functions it is given: an allocation that would take it past
+// limits::kMaxXmlParserBytes fails, which the parser reports as out of
+// memory and the reader as a refusal. Each block carries its owner and size
+// before it.
+struct ParserMemory {
+  std::size_t used = 0;
+  bool refused = false;
+};
+
+struct alignas(std::max_align_t) BlockHeader {
+  ParserMemory* owner;
+  std::size_t size;
+};
+
+// The parser's memory on this thread while it is created or fed: it
+// allocates at no other time.
+thread_local ParserMemory* t_allocating = nullptr;
+
+class Allocating {
+ public:
+  explicit Allocating(ParserMemory& memory) : previous_(t_allocating) { t_allocating = &memory; }
+  ~Allocating() { t_allocating = previous_; }
+  Allocating(const Allocating&) = delete;
+  Allocating& operator=(const Allocating&) = delete;
+
+ private:
+  ParserMemory* previous_;
+};
+
+bool over_budget(ParserMemory* m, std::size_t more) {
+  if (!m || more <= static_cast<std::size_t>(limits::kMaxXmlParserBytes) - std::min<std::size_t>(m->used, limits::kMaxXmlParserBytes)) {
+    return false;
+  }
+  m->refused = true;
+  return true;
+}
+
+void* parser_malloc(std::size_t size) {
+  ParserMemory* m = t_allocating;
+  if (over_budget(m, size)) return nullptr;
+  auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (!block) return nullptr;
+  block->owner = m;
+  block->size = size;
+  if (m) m->used += size;
+  return block + 1;
+}
+
+void* parser_realloc(void* p, std::size_t size) {
+  if (!p) return parser_malloc(size);
+  BlockHeader* block = static_cast<BlockHeader*>(p) - 1;
+  ParserMemory* m = block->owner;
+  if (size > block->size && over_budget(m, size - block->size)) return nullptr;
+  auto* moved = static_cast<BlockHeader*>(std::realloc(block, sizeof(BlockHeader) + size));
+  if (!moved) return nullptr;
+  if (m) m->used = m->used - moved->size + size;
+  moved->size = size;
+  return moved + 1;
+}
+
+void parser_free(void* p) {
+  if (!p) return;
+  BlockHeader* block = static_cast<BlockHeader*>(p) - 1;
+  if (block->owner) block->owner->used -= block->size;
+  std::free(block);
+}
+
+const XML_Memory_Handling_Suite kParserMemory = {&parser_malloc, &parser_realloc, &parser_free};
+
+XML_Parser create_parser(ParserMemory& memory) {
+  const Allocating allocating(memory);
+  return XML_ParserCreate_MM(nullptr, &kParserMemory, nullptr);
+}
+
 }  // namespace
 
 // Expat over the part's pieces. Its callbacks check the structure limits on
@@ -166,7 +257,7 @@ class XmlPart::Parser {
   };
 
   Parser(ByteSource source, const QString& part, XmlBudget& budget)
-      : owner_(XML_ParserCreate(nullptr), &XML_ParserFree),
+      : owner_(create_parser(memory_), &XML_ParserFree),
         xml_(owner_.get()),
         part_(part),
         source_(std::move(source)),
@@ -220,7 +311,8 @@ class XmlPart::Parser {
     held_ = false;
     current_ns_ = e.ns;
     current_name_ = e.name;
-    if (e.name < 0) assign_utf8(name_text_, bytes(e.text, e.size));
+    current_name_bytes_ = e.name < 0 ? bytes(e.text, e.size) : name_bytes_[static_cast<std::size_t>(e.name)];
+    name_ready_ = false;
     if (values_.size() < e.count) values_.resize(e.count);
     converted_ = 0;
   }
@@ -233,17 +325,28 @@ class XmlPart::Parser {
   qint64 line_ = 1;
   qint64 column_ = 0;
   std::vector<Attribute> attributes_;
-  std::vector<QString> names_;
-  std::vector<std::string_view> name_bytes_;  // the same names as kept in name_ids_
+  std::vector<std::string_view> name_bytes_;  // the kept names, by id: the keys of name_ids_
   std::vector<QString> uris_;
   // The values (and a name not kept) of the current start element as asked
   // for, each converted once.
   mutable std::vector<QString> values_;
   mutable std::uint64_t converted_ = 0;  // bit i: values_[i] holds attribute i (at most 64)
-  // The last start element's name: kept, or (-1) in name_text_.
+  // The last start element's name: kept, or -1; its bytes (in the kept
+  // table or the piece's events), and its text once asked for (or once
+  // those bytes go).
   int current_name_ = -1;
   int current_ns_ = 0;
-  QString name_text_;
+  std::string_view current_name_bytes_;
+  mutable QString name_text_;
+  mutable bool name_ready_ = false;
+
+  QStringView name() const {
+    if (!name_ready_) {
+      assign_utf8(name_text_, current_name_bytes_);
+      name_ready_ = true;
+    }
+    return name_text_;
+  }
 
  private:
   struct Binding {
@@ -296,6 +399,8 @@ class XmlPart::Parser {
       held_base_ = base_;
       held_ = true;
     }
+    // The current element's name outlives the events' bytes as text.
+    if (current_name_ < 0) name();
     events_.clear();
     attributes_.clear();
     bytes_.clear();
@@ -392,7 +497,13 @@ class XmlPart::Parser {
   }
 
   void parse(const char* data, int size, bool final) {
+    const Allocating allocating(memory_);
     if (XML_Parse(xml_, data, size, final ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR && error_.isEmpty()) {
+      if (memory_.refused) {
+        error_ = where_parser_is(
+            QStringLiteral("The names of the part take more than %1 bytes of the parser's memory").arg(limits::kMaxXmlParserBytes));
+        return;
+      }
       error_ = where_parser_is(
           QStringLiteral("Malformed XML: %1").arg(decode_utf8(XML_ErrorString(XML_GetErrorCode(xml_)))));
     }
@@ -487,14 +598,14 @@ class XmlPart::Parser {
   }
 
   // The kept name, or -1 while the table is full (until the next piece).
+  // Each name is kept once, as its bytes: its text is made when asked for.
   int intern_name(std::string_view name) {
     Cached& slot = cache_[(name.size() * 31 + static_cast<unsigned char>(name.empty() ? 0 : name[0])) % kCache];
     if (slot.id >= 0 && same_bytes(slot.key, name)) return slot.id;
     auto found = name_ids_.find(std::string(name));
     if (found == name_ids_.end()) {
-      if (names_.size() >= kMaxKeptNames) return -1;
-      found = name_ids_.emplace(std::string(name), static_cast<int>(names_.size())).first;
-      names_.push_back(decode_utf8(name));
+      if (name_bytes_.size() >= kMaxKeptNames) return -1;
+      found = name_ids_.emplace(std::string(name), static_cast<int>(name_bytes_.size())).first;
       name_bytes_.push_back(found->first);
     }
     slot.key = found->first;
@@ -505,10 +616,10 @@ class XmlPart::Parser {
   // Between pieces no event refers to a kept name: the tables that have
   // grown too long start again, the namespaces in scope kept.
   void trim_tables() {
-    if (names_.size() >= kMaxKeptNames) {
-      if (current_name_ >= 0) name_text_ = names_[static_cast<std::size_t>(current_name_)];
+    if (name_bytes_.size() >= kMaxKeptNames) {
+      if (current_name_ >= 0) name();
       current_name_ = -1;
-      names_.clear();
+      current_name_bytes_ = {};
       name_bytes_.clear();
       name_ids_.clear();
       for (Cached& c : cache_) c = Cached{};
@@ -536,6 +647,8 @@ class XmlPart::Parser {
 
   void bind(const char* attribute, const char* value) {
     const std::string_view uri(value);
+    check_name(std::strlen(attribute));
+    check_namespace_name(uri.size());
     if (attribute[5] == '\0') {
       bindings_.push_back(Binding{std::string(), default_ns_});
       default_ns_ = intern_uri(uri);
@@ -576,6 +689,7 @@ class XmlPart::Parser {
     for (; *end; ++end) {
       if (*end == ':' && !colon) colon = end;
     }
+    check_name(static_cast<std::size_t>(end - qname));
     if (!colon) return {element ? default_ns_ : 0, std::string_view(qname, static_cast<std::size_t>(end - qname))};
     const std::string_view prefix(qname, static_cast<std::size_t>(colon - qname));
     const int ns = lookup(prefix);
@@ -628,6 +742,7 @@ class XmlPart::Parser {
       for (; *end; ++end) {
         if (*end == ':' && !colon) colon = end;
       }
+      check_name(static_cast<std::size_t>(end - qualified));
       int attribute_ns = 0;
       const char* local = qualified;
       if (colon) {
@@ -740,6 +855,7 @@ class XmlPart::Parser {
     });
   }
 
+  ParserMemory memory_;  // before the parser, which frees into it
   std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner_;
   XML_Parser xml_;
   QString part_;
@@ -892,19 +1008,15 @@ void XmlPart::skip() {
   }
 }
 
-QStringView XmlPart::name() const {
-  const Parser& p = *parser_;
-  return p.current_name_ >= 0 ? QStringView(p.names_[static_cast<std::size_t>(p.current_name_)]) : QStringView(p.name_text_);
-}
+QStringView XmlPart::name() const { return parser_->name(); }
 
 QStringView XmlPart::namespaceUri() const { return parser_->uris_[static_cast<std::size_t>(parser_->current_ns_)]; }
 
 bool XmlPart::isMain(QLatin1String local) const {
   const Parser& p = *parser_;
   if (p.current_ns_ != kMainNs && p.current_ns_ != kStrictNs) return false;
-  if (p.current_name_ < 0) return name() == local;
-  const std::string_view kept = p.name_bytes_[static_cast<std::size_t>(p.current_name_)];
-  return same_bytes(kept, std::string_view(local.data(), static_cast<std::size_t>(local.size())));
+  if (p.current_name_ < 0 && p.name_ready_) return name() == local;
+  return same_bytes(p.current_name_bytes_, std::string_view(local.data(), static_cast<std::size_t>(local.size())));
 }
 
 std::string_view XmlPart::attributeBytes(std::string_view local) const {

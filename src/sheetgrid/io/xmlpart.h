@@ -22,7 +22,8 @@ using ByteSource = std::function<QByteArray()>;
 // and markup whose parsing cost or memory would grow faster than the part
 // (limits.h: more attributes on one element, namespace declarations in scope
 // or nesting depth than allowed, a text run or a tag, comment or processing
-// instruction longer than allowed). The budget is told every piece before
+// instruction longer than allowed, a name longer than allowed, distinct
+// names that would take the parser's memory past its cap). The budget is told every piece before
 // the parser gets it, every start element, the characters passed over and
 // the XML each kept text was parsed from; its refusals end the read. At most
 // one piece of parsed events is held, so memory stays bounded by these
@@ -61,7 +62,8 @@ class XmlPart {
   void skip();
 
   int depth() const { return depth_; }
-  // The local name and namespace of the last start element read.
+  // The local name and namespace of the last start element read; the name's
+  // view is valid until the reader moves on.
   QStringView name() const;
   QStringView namespaceUri() const;
   // The last start element is `local` of spreadsheetml's namespace
