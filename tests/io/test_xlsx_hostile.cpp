@@ -612,6 +612,7 @@ struct BudgetCase {
   QByteArray refusal;  // a part of the error text, or empty: the file loads
   QByteArray part = {};  // when given, the part the error names
   bool floors = false;  // the parts have the floors of kFloors
+  qint64 texts = 1'000'000;  // the UTF-16 units of text the load may keep
 };
 void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
 
@@ -629,6 +630,13 @@ QByteArray text_rows(int count, int length, bool same_place = false) {
                       : "<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
   }
   return out;
+}
+
+// `count` cells of `length` carriage returns, each written as writers
+// escape a control character (_x000D_), one to a row.
+QByteArray escaped_rows(int count, int length) {
+  return ("<row><c t=\"inlineStr\"><is><t>" + QByteArray("_x000D_").repeated(length) + "</t></is></c></row>")
+      .repeated(count);
 }
 
 // Shared strings after "s": `count` texts of `length` letters x.
@@ -784,6 +792,19 @@ const BudgetCase kBudgetCases[] = {
      },
      "The parts describing the sheet hold more than 320000 characters of blanks, comments and unread text in "
      "'xl/styles.xml'"},
+    // What the load keeps is the grid's text: a number's text, a shared
+    // string's index, a truth value are markup, and an escaped character
+    // (_x000D_, as writers store a control character) counts once.
+    {"NumbersIndicesAndTruthValuesAreNotText",
+     [] {
+       const QByteArray cells = "<c><v>-2.2250738585072014e-308</v></c><c t=\"s\"><v>0</v></c><c t=\"b\"><v>1</v></c>";
+       return padded_workbook({}, kOneSharedCell + ("<row>" + cells + "</row>").repeated(1'000));
+     },
+     nullptr, {}, false, 1'000},
+    {"EscapedCharactersCountOnce",
+     [] { return padded_workbook({}, kOneSharedCell + escaped_rows(450, 2'000)); }, nullptr},
+    {"EscapedCharactersOverTheLimit",
+     [] { return padded_workbook({}, kOneSharedCell + escaped_rows(501, 2'000)); }, kOverTexts},
     {"SharedStringRunsOverwrittenOverTheLimit",
      [] {
        const QByteArray run = "<r><t>" + QByteArray(2'000, 'x') + "</t><t>" + QByteArray(2'000, 'y') + "</t></r>";
@@ -797,7 +818,9 @@ class LoadBudget : public ::testing::TestWithParam<BudgetCase> {};
 TEST_P(LoadBudget, RefusedOrLoaded) {
   const BudgetCase& c = GetParam();
   try {
-    const Table t = XlsxReader(c.file(), limits::kMaxDecompressedBytes, scaled_allowance(false, c.floors)).readSheet(0);
+    trelvo::io::XmlAllowance allowance = scaled_allowance(false, c.floors);
+    allowance.kept_units = c.texts;
+    const Table t = XlsxReader(c.file(), limits::kMaxDecompressedBytes, allowance).readSheet(0);
     ASSERT_TRUE(c.refusal.isEmpty()) << "loaded, expected a refusal with \"" << c.refusal.toStdString() << "\"";
     EXPECT_EQ(t.at(0, 0), QStringLiteral("s"));
   } catch (const IoError& e) {
