@@ -176,6 +176,12 @@ const std::string kOpens = [] {
   return out;
 }();
 
+// The longest text a workbook cell stores.
+const std::string kLongestText(static_cast<std::size_t>(limits::kMaxXlsxCellChars), 'x');
+
+// One cell, A1, written `times` times with kLongestText.
+QByteArray cell_written_over(std::int64_t times);
+
 struct Case {
   const char* name;
   std::function<QByteArray()> file;
@@ -421,6 +427,15 @@ const Case kCases[] = {
                                     {"<c r=\"A1\"/><c r=\"B1\"/>", kSheetElements / 2 * 3},
                                     {"</row>" + kSheetTail}}); },
      "elements for its", nullptr},
+    // The texts one load reads, overwritten ones too, are bounded by the
+    // grid's text limit itself: A1 written over and over reads up to it,
+    // as many cells of that text would.
+    {"OneCellWrittenOverUpToTheGridsText",
+     [] { return cell_written_over(limits::kMaxTextUnits / limits::kMaxXlsxCellChars); }, nullptr,
+     kLongestText.c_str()},
+    {"OneCellWrittenOverPastTheGridsText",
+     [] { return cell_written_over(limits::kMaxTextUnits / limits::kMaxXlsxCellChars + 1); },
+     "The texts read from the workbook hold more than 134217728 characters", nullptr},
     {"NumberFormatsAtTheTotalLimit",
      [] { return workbook(sheet_after_a1(""), number_formats(1024, limits::kMaxNumberFormatChars)); },
      nullptr, "1"},
@@ -454,6 +469,12 @@ const Case kCases[] = {
      [] { return workbook(sheet_of("<row r=\"1\"><c r=\"A99999999999999\"><v>1</v></c></row>")); },
      "more than 1048576 rows", nullptr},
 };
+
+QByteArray cell_written_over(std::int64_t times) {
+  return deflated_workbook({{kSheetHead + "<row r=\"1\">"},
+                            {"<c r=\"A1\" t=\"str\"><v>" + QByteArray::fromStdString(kLongestText) + "</v></c>", times},
+                            {"</row>" + kSheetTail}});
+}
 
 class Hostile : public ::testing::TestWithParam<Case> {};
 
