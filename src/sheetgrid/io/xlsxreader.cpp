@@ -426,13 +426,13 @@ std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml) const {
   QString type = xml.attribute(u"t");
   if (type.isEmpty()) type = QStringLiteral("n");
   const bool inline_string = type == QLatin1String("inlineStr");
-  const bool number = type == QLatin1String("n");
+  const bool numeric = type == QLatin1String("n");
   const bool shared_index = type == QLatin1String("s");
   const bool truth = type == QLatin1String("b");
   const bool date = type == QLatin1String("d");
   // The <v> of every other kind is the cell's text as stored: kept text.
   // That of a number, an index, a truth value or a date is read as markup.
-  const bool value_is_text = !(inline_string || number || shared_index || truth || date);
+  const bool value_is_text = !(inline_string || numeric || shared_index || truth || date);
   const QStringView style_text = xml.attributeView(u"s");
   const int style = style_text.isEmpty() ? 0 : style_text.trimmed().toInt();
   std::optional<QString> raw;
@@ -459,7 +459,7 @@ std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml) const {
     return inline_text;
   }
   if (!raw || raw->isEmpty()) return std::nullopt;
-  if (number) {
+  if (numeric) {
     const char kind = style >= 0 && static_cast<std::size_t>(style) < date_style.size() ? date_style[style] : 0;
     const Number number = cast_number(*raw, kind != 0);
     if (kind == 0) return number.text;
