@@ -351,7 +351,24 @@ const Shape kPlainShapes[] = {
        const QByteArray last = QByteArray::number(trelvo::limits::kMaxFilledCells - 1);
        return largest_grid("<c t=\"s\"><v>" + last + "</v></c>", QStringLiteral("x"), strings);
      }},
-    // 65,530 equal cell styles, as for as many hyperlinks.
+    // The styles' floor: every cell style the reader takes, equal, each as
+    // spreadsheet programs write a style given to many cells (some 340
+    // times smaller deflated).
+    {"EveryCellStyleTheReaderTakes",
+     [] {
+       const QByteArray styles =
+           "<styleSheet xmlns=\"" + kMainNs + "\"><cellXfs>" +
+           QByteArray("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>")
+               .repeated(static_cast<qsizetype>(trelvo::limits::kMaxXlsxCellStyles)) +
+           "</cellXfs></styleSheet>";
+       return Made{plain_workbook(equal_rows(3, 2, "<c s=\"999999\"><v>2</v></c>"), 6, {}, styles),
+                   0,
+                   3,
+                   2,
+                   {{2, 1, QStringLiteral("2")}}};
+     }},
+    // LibreOffice's 65,530 equal cell styles with their alignment and
+    // protection (as for as many hyperlinks), 229 times smaller deflated.
     {"StylesOfManyEqualEntries",
      [] {
        return Made{plain_workbook(equal_rows(3, 2, "<c s=\"65529\"><v>2</v></c>"), 6, {}, libreoffice_styles(65'530)),
