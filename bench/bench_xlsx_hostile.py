@@ -78,13 +78,14 @@ def repeat(piece, count):
         yield piece * count
 
 
-def write_workbook(path, parts):
-    """parts: member name -> text, or a list of text pieces written one by one."""
+def write_workbook(path, parts, level=9):
+    """parts: member name -> text, or a list of text pieces written one by one;
+    deflated at zlib's `level`."""
     members = {"[Content_Types].xml": CONTENT_TYPES, "xl/workbook.xml": WORKBOOK,
                "xl/_rels/workbook.xml.rels": WORKBOOK_RELS, "xl/worksheets/sheet1.xml": ONE_CELL,
                "xl/sharedStrings.xml": f'<sst xmlns="{MAIN}"/>'}
     members.update(parts)
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=level) as z:
         for name, content in members.items():
             with z.open(name, "w", force_zip64=False) as f:
                 for piece in ([content] if isinstance(content, (str, bytes)) else content):
@@ -277,6 +278,12 @@ def styles_with(pieces):
     yield '<cellXfs><xf numFmtId="0"/></cellXfs></styleSheet>'
 
 
+def strings_with(pieces):
+    yield f'<sst xmlns="{MAIN}"><si><t>x</t></si>'
+    yield from pieces
+    yield '</sst>'
+
+
 def workbook_with(pieces):
     at = WORKBOOK.index("</workbook>")
     yield WORKBOOK[:at]
@@ -327,6 +334,22 @@ def cells_then_entities(cells, total):
     yield "</sheetData>"
     yield from repeat("&lt;" * 250_000 + "<a/>", total // 1_000_000)
     yield "</worksheet>"
+
+
+def plain_rows(rows, per_row, cell, longer=0):
+    """`rows` rows of `per_row` cells `cell`, without references (the first
+    `longer` rows one cell more): a sheet in its plainest form."""
+    yield SHEET_HEAD
+    yield from repeat("<row>" + cell * (per_row + 1) + "</row>", longer)
+    yield from repeat("<row>" + cell * per_row + "</row>", rows - longer)
+    yield SHEET_TAIL
+
+
+def cell_written_over(times, length):
+    """One cell, A1, written `times` times with a text of `length` "&lt;"."""
+    yield SHEET_HEAD + '<row r="1">'
+    yield from repeat(f'<c r="A1" t="str"><v>{"&lt;" * length}</v></c>', times)
+    yield '</row>' + SHEET_TAIL
 
 
 def many_attributes(count, per_tag=64):
@@ -516,6 +539,37 @@ CASES = [
      lambda p: write_workbook(p, {"xl/_rels/workbook.xml.rels": relationships(60_000, 4_096)})),
     ("65,535 sheets named by 32", lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(65_535, 32)})),
     ("2,048 sheets named by 1,024", lambda p: write_workbook(p, {"xl/workbook.xml": named_sheets(2_048, 1_024)})),
+    # Valid sheets in the plainest form, which deflate about 1,000 times, up
+    # to the largest grid a load fills (each part's floor).
+    ("plain: 60,000 rows of 1", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": plain_rows(
+        60_000, 1, "<c><v>1</v></c>")})),
+    ("plain: 1,048,576 rows of 1.5, level 1", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": plain_rows(
+        1_048_576, 1, "<c><v>1.5</v></c>")}, level=1)),
+    ("plain: 1,048,576 rows of 1.5, level 6", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": plain_rows(
+        1_048_576, 1, "<c><v>1.5</v></c>")}, level=6)),
+    ("plain: 1,048,576 rows of 1.5, level 9", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": plain_rows(
+        1_048_576, 1, "<c><v>1.5</v></c>")}, level=9)),
+    ("plain: largest grid of longest numbers", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": plain_rows(
+        1_048_576, 2, "<c><v>-2.2250738585072014e-308</v></c>", 2_848)})),
+    ("plain: largest grid of inline texts", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": plain_rows(
+        1_048_576, 2, '<c t="inlineStr"><is><t>x</t></is></c>', 2_848)})),
+    ("plain: largest grid of shared texts", lambda p: write_workbook(p, {
+        "xl/worksheets/sheet1.xml": plain_rows(1_048_576, 2, '<c t="s"><v>2099999</v></c>', 2_848),
+        "xl/sharedStrings.xml": itertools.chain([f'<sst xmlns="{MAIN}">'], repeat("<si><t>x</t></si>", 2_100_000),
+                                                ["</sst>"])})),
+    # Crafted: one cell written over and over with 32,767 "&lt;" (its texts
+    # counted up to the grid's text limit), and entity references, the
+    # costliest markup a byte, in every part that has a floor, past it.
+    ("A1 written 6,200 times, 32,767 &lt;", lambda p: write_workbook(p, {
+        "xl/worksheets/sheet1.xml": cell_written_over(6_200, 32_767)})),
+    ("&lt; in text, sheet, strings, styles", lambda p: write_workbook(p, {
+        "xl/worksheets/sheet1.xml": sheet_with(entity_runs("&lt;", 800_000_000)),
+        "xl/sharedStrings.xml": strings_with(entity_runs("&lt;", 40_000_000)),
+        "xl/styles.xml": styles_with(entity_runs("&gt;", 40_000_000, where="attribute"))})),
+    ("&gt; in attributes, sheet, strings, styles", lambda p: write_workbook(p, {
+        "xl/worksheets/sheet1.xml": sheet_with(entity_runs("&gt;", 800_000_000, where="attribute")),
+        "xl/sharedStrings.xml": strings_with(entity_runs("&gt;", 40_000_000, where="attribute")),
+        "xl/styles.xml": styles_with(entity_runs("&gt;", 40_000_000, where="attribute"))})),
     ("valid: 500,000 rows x 4", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": valid_sheet(500_000),
                                                              "xl/sharedStrings.xml": f'<sst xmlns="{MAIN}"><si><t>x</t></si></sst>'})),
 ]
@@ -537,6 +591,14 @@ EXPECTED = {
     "100,000 number formats of 4,096": REFUSED,  # past the number formats' total
     "2,100,001 filled cells": REFUSED,  # past the cells one load may fill
     "valid: 500,000 rows x 4": LOADS,
+    "plain: 60,000 rows of 1": LOADS,
+    "plain: 1,048,576 rows of 1.5, level 1": LOADS,
+    "plain: 1,048,576 rows of 1.5, level 6": LOADS,
+    "plain: 1,048,576 rows of 1.5, level 9": LOADS,
+    "plain: largest grid of longest numbers": LOADS,
+    "plain: largest grid of inline texts": LOADS,
+    "plain: largest grid of shared texts": LOADS,
+    "A1 written 6,200 times, 32,767 &lt;": REFUSED,  # past the grid's text limit
 }
 
 

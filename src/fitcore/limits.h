@@ -149,53 +149,117 @@ inline constexpr std::int64_t kMaxXmlParserBytes = 64LL * 1024 * 1024;
 // XML of one load (the parts read when a workbook is opened and the sheet
 // then read): what parsing may cost follows from the file alone, never from
 // what was read before, so that a small file cannot buy a long parse and a
-// file a program writes is never refused for what it holds. Each part is
-// bounded by the bytes it takes in the archive (its compressed size as the
-// archive's directory states it, or its size when stored), as zip-bomb
-// guards bound the inflate ratio:
-// - elements: kXmlPartBaseElements plus kXmlElementsPerCompressedByte a
-//   compressed byte;
+// file a program writes is never refused for what it holds. Each part may
+// hold a floor set by the grid's limits, whatever it compresses to, and
+// beyond it an amount bounded by the bytes it takes in the archive (its
+// compressed size as the archive's directory states it, or its size when
+// stored), as zip-bomb guards bound the inflate ratio:
+// - elements: its floor, kXmlPartBaseElements, and
+//   kXmlElementsPerCompressedByte a compressed byte;
 // - markup, every byte fed to the parser except the XML of the texts the
 //   load keeps (tags with the blanks inside them, attribute text, blanks
-//   between tags, comments, formulas and other text the reader does not
-//   keep): kXmlPartBaseMarkupBytes plus kXmlMarkupBytesPerCompressedByte a
-//   compressed byte. A kept text (a value, a shared string) is excused for
-//   at most kXmlKeptBytesPerUnit bytes of XML a UTF-16 unit: three for
-//   literal UTF-8, up to six for the predefined entities real writers use
-//   (&amp; is five bytes, &quot; six);
+//   between tags, comments, formulas, numbers and shared-string indices, and
+//   other text the reader does not keep as text): its floor,
+//   kXmlPartBaseMarkupBytes, and kXmlMarkupBytesPerCompressedByte a
+//   compressed byte. A kept text (a text value, a shared string) is excused
+//   for at most kXmlKeptBytesPerUnit bytes of XML a UTF-16 unit it gives:
+//   three for literal UTF-8, six for the predefined entities real writers
+//   use (&quot;), seven for the escape writers give a control character
+//   (_x000D_ is one character);
 // - the kept texts themselves are bounded by the grid's text limit, not by
 //   the archive: the texts read from the parts of values in one load, every
 //   one the reader takes (also those it drops or overwrites later), hold at
-//   most kMaxXmlKeptUnits UTF-16 units: the grid's kMaxTextUnits (the shared
-//   strings alone are held to it too) and 32 units for each filled cell (its
-//   number, or its shared string's index, as a program writes it).
-// The shares come from workbooks written by LibreOffice 7.4 and Gnumeric,
-// deflated as the programs do, with a wide margin. Per compressed byte:
-// LibreOffice's rich-text shared strings (it writes each text that mixes
-// Chinese with digits or Latin letters as one run a script, 19 elements a
-// label such as 样品-000123-的一) hold 5.5 elements and 94 bytes of markup;
-// its rich-text cells (bold, red italic, underlined runs) 4.8 and 78,
-// Gnumeric's 1.5 and 43; formatted rows written without values 0.36 to
-// 0.45 elements and 9 to 46 bytes; formula sheets 7 to 76 bytes (the same
-// formula of 2,000 characters in every row); a long text repeated in every
+//   most kMaxXmlKeptUnits UTF-16 units once their escapes are decoded, the
+//   grid's own kMaxTextUnits. A number's text, a shared string's index or a
+//   truth value is no kept text but markup, so nothing beside the grid's text
+//   needs room there.
+//
+// The floors. Deflate packs a block repeated within its window up to about
+// 1,030 times, so a sheet of equal rows, each without its optional
+// reference, compresses some 1,000 times whichever level wrote it, past any
+// share a program's usual output needs. A part may therefore always hold what
+// the largest grid one load fills needs of it, written in the plainest form
+// a reader takes (no references, no styles, one element a value), counted
+// from the grid's own limits:
+// - a sheet: kMaxRows rows (<row></row>) and kMaxFilledCells cells, each the
+//   longest of a number (<c><v></v></c> around the longest text of a double,
+//   kMaxNumberTextChars), a text written inline (<c t="inlineStr"><is><t>
+//   </t></is></c>, three elements) and a shared string's index (the digits of
+//   kMaxFilledCells);
+// - the shared strings: a text for every cell (<si><t></t></si>);
+// - the styles, from the reader's own caps: kMaxXlsxCellStyles cell styles
+//   (<xf numFmtId=""/> naming the highest custom format),
+//   kMaxXlsxNumberFormats formats (<numFmt numFmtId="" formatCode=""/>) and
+//   kMaxNumberFormatTotalChars characters of their codes.
+// The parts that only name the others (content types, workbook,
+// relationships) need no floor: a few elements a sheet.
+// The shares bound what a part holds beyond its floor. They come from
+// workbooks written by LibreOffice 7.4 and Gnumeric, deflated as the
+// programs do, with a wide margin. Per compressed byte: LibreOffice's
+// rich-text shared strings (it writes each text that mixes Chinese with
+// digits or Latin letters as one run a script, 19 elements a label such as
+// 样品-000123-的一) hold 5.5 elements and 94 bytes of markup; its rich-text
+// cells (bold, red italic, underlined runs) 4.8 and 78, Gnumeric's 1.5 and
+// 43; formatted rows written without values 0.36 to 0.45 elements and 9 to
+// 46 bytes; formula sheets 7 to 76 bytes (the same formula of 2,000
+// characters in every row); Gnumeric's styles for 65,530 hyperlinks 228
+// bytes, which the styles' floor holds whole; a long text repeated in every
 // row inflates 120 to 221 times, but it is kept text, with 1 to 3 bytes of
-// markup a compressed byte. The shares are 2.9 and 2.7 times the largest.
+// markup a compressed byte. The shares are 2.9 and 2.7 times the largest of
+// the cells' and strings' figures.
 // The base, for each part, covers the small parts and what is fed before
 // its texts are excused (one 64 KiB piece and a text begun before it).
 // So the most a file of 1 MB can make the parser read, its six parts
-// together, is about 17.4 M elements and 281 MB of markup, beside kept
-// texts of at most kMaxXmlKeptUnits units: the text of the largest grid,
-// whose own save (134,217,728 characters in cells of 32,767) takes less
-// than 1 MB, and which is 134 MB of XML, or up to 805 MB when every
-// character is one a writer must escape. The parser (expat) costs 6 to
-// 10 ns a byte on the costliest shapes, so the markup takes at most about
-// 2 to 3 s.
+// together, is about 30 M elements and 440 MB of markup (the floors 12.6 M
+// and 155 MB of it), beside kept texts of at most kMaxXmlKeptUnits units:
+// the text of the largest grid, whose own save (134,217,728 characters in
+// cells of 32,767) takes less than 1 MB, and which is 134 MB of XML, or up
+// to 940 MB when every character is one a writer must escape. The parser
+// (expat) costs 6 to 10 ns a byte on the costliest shapes.
 inline constexpr std::int64_t kXmlPartBaseElements = 100'000;
 inline constexpr std::int64_t kXmlPartBaseMarkupBytes = 2LL * 1024 * 1024;
 inline constexpr std::int64_t kXmlElementsPerCompressedByte = 16;
 inline constexpr std::int64_t kXmlMarkupBytesPerCompressedByte = 256;
-inline constexpr std::int64_t kXmlKeptBytesPerUnit = 6;
-inline constexpr std::int64_t kMaxXmlKeptUnits = kMaxTextUnits + 32 * kMaxFilledCells;
+inline constexpr std::int64_t kXmlKeptBytesPerUnit = 7;
+inline constexpr std::int64_t kMaxXmlKeptUnits = kMaxTextUnits;
+
+// The longest text of a double as a program writes it: a sign, 17
+// significant digits, the point and a three-digit exponent
+// (-2.2250738585072014e-308).
+inline constexpr std::int64_t kMaxNumberTextChars = 24;
+
+namespace xmlfloor {
+// Bytes of a piece of markup written out.
+template <std::size_t N>
+constexpr std::int64_t bytes(const char (&)[N]) {
+  return static_cast<std::int64_t>(N) - 1;
+}
+constexpr std::int64_t digits(std::int64_t n) { return n < 10 ? 1 : 1 + digits(n / 10); }
+constexpr std::int64_t longest(std::int64_t a, std::int64_t b) { return a < b ? b : a; }
+
+inline constexpr std::int64_t kRowBytes = bytes("<row></row>");
+inline constexpr std::int64_t kNumberCellBytes = bytes("<c><v></v></c>") + kMaxNumberTextChars;
+inline constexpr std::int64_t kInlineTextCellBytes = bytes("<c t=\"inlineStr\"><is><t></t></is></c>");
+inline constexpr std::int64_t kSharedTextCellBytes = bytes("<c t=\"s\"><v></v></c>") + digits(kMaxFilledCells - 1);
+inline constexpr std::int64_t kCellBytes = longest(kNumberCellBytes, longest(kInlineTextCellBytes, kSharedTextCellBytes));
+inline constexpr std::int64_t kSharedStringBytes = bytes("<si><t></t></si>");
+// Custom number formats take the ids from 164 on.
+inline constexpr std::int64_t kFormatIdDigits = digits(164 + static_cast<std::int64_t>(kMaxXlsxNumberFormats) - 1);
+inline constexpr std::int64_t kCellStyleBytes = bytes("<xf numFmtId=\"\"/>") + kFormatIdDigits;
+inline constexpr std::int64_t kNumberFormatBytes = bytes("<numFmt numFmtId=\"\" formatCode=\"\"/>") + kFormatIdDigits;
+}  // namespace xmlfloor
+
+inline constexpr std::int64_t kXmlSheetFloorElements = kMaxRows + 3 * kMaxFilledCells;
+inline constexpr std::int64_t kXmlSheetFloorMarkupBytes =
+    kMaxRows * xmlfloor::kRowBytes + kMaxFilledCells * xmlfloor::kCellBytes;
+inline constexpr std::int64_t kXmlSharedStringsFloorElements = 2 * kMaxFilledCells;
+inline constexpr std::int64_t kXmlSharedStringsFloorMarkupBytes = kMaxFilledCells * xmlfloor::kSharedStringBytes;
+inline constexpr std::int64_t kXmlStylesFloorElements =
+    static_cast<std::int64_t>(kMaxXlsxCellStyles + kMaxXlsxNumberFormats);
+inline constexpr std::int64_t kXmlStylesFloorMarkupBytes =
+    static_cast<std::int64_t>(kMaxXlsxCellStyles) * xmlfloor::kCellStyleBytes +
+    static_cast<std::int64_t>(kMaxXlsxNumberFormats) * xmlfloor::kNumberFormatBytes +
+    static_cast<std::int64_t>(kMaxNumberFormatTotalChars);
 
 // Bytes a workbook's members may inflate to over one reader's life (the zip
 // format without its 64-bit extension keeps each member below 4 GiB): the

@@ -6,14 +6,20 @@
 // font, so an ordinary label column holds some 19 elements a label in the
 // shared strings, which the reader takes when the workbook opens, before
 // any value; and a text repeated in every row compresses some 200 times.
+// Then sheets written in the plainest form (rows and cells without their
+// optional references, as some writers leave them out), which deflate about
+// 1,000 times at every level, up to the largest grid a load fills, and
+// styles of many equal entries.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "common/zipwriter.h"
+#include "fitcore/limits.h"
 #include "sheetgrid/io/xlsx.h"
 
 using trelvo::io::Table;
@@ -224,6 +230,155 @@ const Shape kShapes[] = {
      }},
 };
 
+// A member deflated at zlib's `level`.
+trelvo::test::PackedMember deflated_at(const QByteArray& name, const QByteArray& data, int level) {
+  z_stream zs{};
+  if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
+  QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(data.size()))), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&zs, Z_FINISH) != Z_STREAM_END) std::abort();
+  out.truncate(static_cast<qsizetype>(zs.total_out));
+  deflateEnd(&zs);
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
+  return {name, out, crc, static_cast<std::uint32_t>(data.size())};
+}
+
+// A workbook of one sheet of `rows` (its <sheetData> content), with shared
+// strings and styles when given, every part deflated at `level`.
+QByteArray plain_workbook(const QByteArray& rows, int level, const QByteArray& strings = {},
+                          const QByteArray& styles = {}) {
+  QByteArray types =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+  if (!strings.isEmpty()) {
+    types += "<Override PartName=\"/xl/sharedStrings.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+  }
+  std::vector<trelvo::test::PackedMember> members = {
+      deflated_at("[Content_Types].xml", types + "</Types>", level),
+      deflated_at("xl/workbook.xml",
+                  "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                      "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+                  level),
+      deflated_at("xl/_rels/workbook.xml.rels",
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"" +
+                      kRelNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>",
+                  level),
+      deflated_at("xl/worksheets/sheet1.xml",
+                  "<worksheet xmlns=\"" + kMainNs + "\"><sheetData>" + rows + "</sheetData></worksheet>", level)};
+  if (!strings.isEmpty()) {
+    members.push_back(deflated_at("xl/sharedStrings.xml", "<sst xmlns=\"" + kMainNs + "\">" + strings + "</sst>", level));
+  }
+  if (!styles.isEmpty()) members.push_back(deflated_at("xl/styles.xml", styles, level));
+  return trelvo::test::zip_archive({}, members);
+}
+
+// `rows` rows of `per_row` cells `cell`, without references; the first
+// `longer` rows hold one cell more.
+QByteArray equal_rows(qint64 rows, int per_row, const QByteArray& cell, qint64 longer = 0) {
+  const QByteArray row = "<row>" + cell.repeated(per_row) + "</row>";
+  const QByteArray long_row = "<row>" + cell.repeated(per_row + 1) + "</row>";
+  return long_row.repeated(longer) + row.repeated(rows - longer);
+}
+
+// `rows` rows of `per_row` numbers `number` without references, at `level`.
+Made equal_numbers(qint64 rows, int per_row, const QByteArray& number, int level, const QString& text) {
+  const auto n = static_cast<int>(rows);
+  return {plain_workbook(equal_rows(rows, per_row, "<c><v>" + number + "</v></c>"), level),
+          0,
+          n,
+          per_row,
+          {{0, 0, text}, {n - 1, per_row - 1, text}}};
+}
+
+// The largest grid a load fills, kMaxFilledCells cells in kMaxRows rows
+// (two a row, three in the first rows), each cell written `cell`.
+Made largest_grid(const QByteArray& cell, const QString& text, const QByteArray& strings = {}) {
+  const qint64 rows = trelvo::limits::kMaxRows;
+  const qint64 longer = trelvo::limits::kMaxFilledCells - 2 * rows;
+  return {plain_workbook(equal_rows(rows, 2, cell, longer), 6, strings),
+          0,
+          static_cast<int>(rows),
+          3,
+          {{0, 0, text}, {0, 2, text}, {static_cast<int>(rows) - 1, 1, text}}};
+}
+
+// LibreOffice's styles with `count` equal cell styles, each with its
+// alignment and protection, as it writes a style given to many cells.
+QByteArray libreoffice_styles(int count) {
+  const QByteArray xf =
+      "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyFont=\"true\" applyBorder=\"true\" "
+      "applyAlignment=\"true\" applyProtection=\"true\"><alignment horizontal=\"general\" vertical=\"bottom\" "
+      "textRotation=\"0\" wrapText=\"false\" indent=\"0\" shrinkToFit=\"false\"/><protection locked=\"true\" "
+      "hidden=\"false\"/></xf>";
+  return kHead + "<styleSheet xmlns=\"" + kMainNs +
+         "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"General\"/></numFmts>"
+         "<fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/><family val=\"2\"/></font></fonts>"
+         "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+         "<borders count=\"1\"><border diagonalUp=\"false\" diagonalDown=\"false\"><left/><right/><top/><bottom/>"
+         "<diagonal/></border></borders><cellStyleXfs count=\"1\">" +
+         xf + "</cellStyleXfs><cellXfs count=\"" + QByteArray::number(count) + "\">" + xf.repeated(count) +
+         "</cellXfs></styleSheet>";
+}
+
+const Shape kPlainShapes[] = {
+    {"SixtyThousandRowsOfOne", [] { return equal_numbers(60'000, 1, "1", 6, QStringLiteral("1")); }},
+    {"TwoHundredThousandRowsOfTwoZeros", [] { return equal_numbers(200'000, 2, "0", 6, QStringLiteral("0")); }},
+    {"HundredThousandRowsOfTenZeros", [] { return equal_numbers(100'000, 10, "0", 6, QStringLiteral("0")); }},
+    {"EveryRowOfOnePointFiveAtLevel1",
+     [] { return equal_numbers(trelvo::limits::kMaxRows, 1, "1.5", 1, QStringLiteral("1.5")); }},
+    {"EveryRowOfOnePointFiveAtLevel6",
+     [] { return equal_numbers(trelvo::limits::kMaxRows, 1, "1.5", 6, QStringLiteral("1.5")); }},
+    {"EveryRowOfOnePointFiveAtLevel9",
+     [] { return equal_numbers(trelvo::limits::kMaxRows, 1, "1.5", 9, QStringLiteral("1.5")); }},
+    // The sheet's floor: the largest grid in each plainest form of a value.
+    {"LargestGridOfTheLongestNumbers",
+     [] {
+       return largest_grid("<c><v>-2.2250738585072014e-308</v></c>", QStringLiteral("-2.2250738585072014e-308"));
+     }},
+    {"LargestGridOfInlineTexts",
+     [] { return largest_grid("<c t=\"inlineStr\"><is><t>x</t></is></c>", QStringLiteral("x")); }},
+    // The shared strings' floor too: a string for every cell.
+    {"LargestGridOfSharedTexts",
+     [] {
+       const QByteArray strings = QByteArray("<si><t>x</t></si>").repeated(trelvo::limits::kMaxFilledCells);
+       const QByteArray last = QByteArray::number(trelvo::limits::kMaxFilledCells - 1);
+       return largest_grid("<c t=\"s\"><v>" + last + "</v></c>", QStringLiteral("x"), strings);
+     }},
+    // The styles' floor: every cell style the reader takes, equal, each as
+    // spreadsheet programs write a style given to many cells (some 340
+    // times smaller deflated).
+    {"EveryCellStyleTheReaderTakes",
+     [] {
+       const QByteArray styles =
+           "<styleSheet xmlns=\"" + kMainNs + "\"><cellXfs>" +
+           QByteArray("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>")
+               .repeated(static_cast<qsizetype>(trelvo::limits::kMaxXlsxCellStyles)) +
+           "</cellXfs></styleSheet>";
+       return Made{plain_workbook(equal_rows(3, 2, "<c s=\"999999\"><v>2</v></c>"), 6, {}, styles),
+                   0,
+                   3,
+                   2,
+                   {{2, 1, QStringLiteral("2")}}};
+     }},
+    // LibreOffice's 65,530 equal cell styles with their alignment and
+    // protection (as for as many hyperlinks), 229 times smaller deflated.
+    {"StylesOfManyEqualEntries",
+     [] {
+       return Made{plain_workbook(equal_rows(3, 2, "<c s=\"65529\"><v>2</v></c>"), 6, {}, libreoffice_styles(65'530)),
+                   0,
+                   3,
+                   2,
+                   {{2, 1, QStringLiteral("2")}}};
+     }},
+};
+
 class ProgramShapes : public testing::TestWithParam<Shape> {};
 
 TEST_P(ProgramShapes, LoadAtTheirValuesSize) {
@@ -240,6 +395,8 @@ TEST_P(ProgramShapes, LoadAtTheirValuesSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LibreOffice, ProgramShapes, testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Plain, ProgramShapes, testing::ValuesIn(kPlainShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -107,6 +107,10 @@ const QByteArray kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006
 // With `shares` false each part has its base alone, one fixed total.
 trelvo::io::XmlAllowance scaled_allowance(bool shares = true) {
   trelvo::io::XmlAllowance a;
+  for (trelvo::io::XmlFloor* f : {&a.sheet_floor, &a.shared_strings_floor, &a.styles_floor}) {
+    f->elements /= 100;
+    f->markup /= 100;
+  }
   a.base_elements /= 100;
   a.base_markup /= 100;
   a.description_elements /= 100;

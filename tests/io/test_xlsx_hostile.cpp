@@ -85,6 +85,13 @@ QByteArray deflated_workbook(const std::vector<Run>& runs, const QByteArray& par
   return trelvo::test::zip_archive(members, {trelvo::test::deflated_runs(part, runs)});
 }
 
+// What a sheet may hold whatever it compresses to: its floor and base.
+constexpr qint64 kSheetElements = limits::kXmlSheetFloorElements + limits::kXmlPartBaseElements;
+constexpr qint64 kSheetMarkup = limits::kXmlSheetFloorMarkupBytes + limits::kXmlPartBaseMarkupBytes;
+// Pieces of `bytes` enough to pass that markup by a half: a run repeated
+// deflates some 1,000 times, so its share adds a quarter of what it holds.
+qint64 over_the_sheets_markup(qint64 bytes) { return kSheetMarkup * 3 / 2 / bytes + 1; }
+
 QByteArray sheet_of(const QByteArray& rows, const QByteArray& root_attributes = {}) {
   return QByteArray("<worksheet xmlns=\"") + kMain + "\"" + root_attributes + "><sheetData>" + rows +
          "</sheetData></worksheet>";
@@ -183,6 +190,12 @@ const std::string kOpens = [] {
   for (int i = 0; i < 200; ++i) out += "<x>";
   return out;
 }();
+
+// The longest text a workbook cell stores.
+const std::string kLongestText(static_cast<std::size_t>(limits::kMaxXlsxCellChars), 'x');
+
+// One cell, A1, written `times` times with kLongestText.
+QByteArray cell_written_over(std::int64_t times);
 
 struct Case {
   const char* name;
@@ -379,25 +392,25 @@ const Case kCases[] = {
     {"RowsOutOfOrderLoad",
      [] { return workbook(sheet_of("<row r=\"3\"><c><v>3</v></c></row><row r=\"1\"><c><v>1</v></c></row>")); },
      nullptr, "1"},
-    // The part's base, plus the share of the few compressed bytes the filler
-    // takes.
+    // The part's floor and base, plus the share of the few compressed bytes
+    // the filler takes.
     {"ElementsOverThePartsAllowance",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                    {"<a/>", limits::kXmlPartBaseElements * 11 / 10},
+                                    {"<a/>", kSheetElements * 11 / 10},
                                     {kSheetTail}}); },
      "elements for its", nullptr},
     {"BlanksCutByCommentsOverThePartsAllowance",
      [] {
        const QByteArray run = QByteArray(1 << 20, ' ') + "<!---->";
        return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                 {run, (limits::kXmlPartBaseMarkupBytes / run.size() + 1) * 2},
+                                 {run, over_the_sheets_markup(run.size())},
                                  {kSheetTail}});
      },
      "bytes of markup for its", nullptr},
     {"EmptyCommentsOverThePartsAllowance",
      [] {
        return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                 {"<!---->", limits::kXmlPartBaseMarkupBytes * 2 / 7},
+                                 {"<!---->", kSheetMarkup * 2 / 7},
                                  {kSheetTail}});
      },
      "bytes of markup for its", nullptr},
@@ -408,20 +421,22 @@ const Case kCases[] = {
     // hundreds of megabytes, are timed by the bench.)
     {"BlanksInsideStartTags",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 40},
+                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", over_the_sheets_markup(1 << 20)},
                                     {kSheetTail}}); },
      "bytes of markup for its", nullptr},
     {"BlanksAroundEquals",
      [] {
        const QByteArray half((1 << 19) - 32, ' ');
        return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                 {"<a b" + half + "=" + half + "\"1\"/>", 40},
+                                 {"<a b" + half + "=" + half + "\"1\"/>", over_the_sheets_markup(1 << 20)},
                                  {kSheetTail}});
      },
      "bytes of markup for its", nullptr},
     {"BlanksInsideStartTagsOfTheStyles",
      [] { return deflated_workbook({{QByteArray("<styleSheet xmlns=\"") + kMain + "\">"},
-                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>", 40},
+                                    {"<a" + QByteArray((1 << 20) - 64, ' ') + "/>",
+                                     (limits::kXmlStylesFloorMarkupBytes + limits::kXmlPartBaseMarkupBytes) * 3 / 2 /
+                                         (1 << 20)},
                                     {"<cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>"}},
                                    "xl/styles.xml"); },
      "bytes of markup for its", nullptr},
@@ -432,32 +447,44 @@ const Case kCases[] = {
      "bytes of markup for its", nullptr},
     {"BlanksInsideEndTags",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                    {"<a></a" + QByteArray((1 << 20) - 64, ' ') + ">", 40},
+                                    {"<a></a" + QByteArray((1 << 20) - 64, ' ') + ">", over_the_sheets_markup(1 << 20)},
                                     {kSheetTail}}); },
      "bytes of markup for its", nullptr},
     {"ReferencesPaddedWithZerosInText",
      [] { return deflated_workbook({{kSheetHead},
-                                    {"<row><c t=\"str\"><v>&#" + QByteArray((2 << 20) - 64, '0') + "65;</v></c></row>", 20},
+                                    {"<row><c t=\"str\"><v>&#" + QByteArray((2 << 20) - 64, '0') + "65;</v></c></row>",
+                                     over_the_sheets_markup(2 << 20)},
                                     {kSheetTail}}); },
      "bytes of markup for its", nullptr},
     {"ReferencesPaddedWithZerosInAttributes",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                                    {"<a b=\"&#" + QByteArray((1 << 20) - 64, '0') + "65;\"/>", 40},
+                                    {"<a b=\"&#" + QByteArray((1 << 20) - 64, '0') + "65;\"/>", over_the_sheets_markup(1 << 20)},
                                     {kSheetTail}}); },
      "bytes of markup for its", nullptr},
-    // Values overwritten at two places buy nothing.
+    // Values overwritten at two places buy nothing. (Short pieces deflate
+    // some 350 to 700 times, so their share adds more than a quarter: these
+    // hold two and three times the floor.)
     {"ValuesAtTwoPlacesByTurnsThenBlanks",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\">"},
-                                    {"<c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>", 1'050'000},
+                                    {"<c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>", kSheetElements / 4 * 3},
                                     {"</row>"},
                                     {QByteArray(1 << 20, ' ') + "<!---->", 40},
                                     {kSheetTail}}); },
      "elements for its", nullptr},
     {"EmptyCellsAtTwoPlacesByTurnsAfterAValue",
      [] { return deflated_workbook({{kSheetHead + "<row r=\"1\"><c r=\"C1\"><v>1</v></c>"},
-                                    {"<c r=\"A1\"/><c r=\"B1\"/>", 2'600'000},
+                                    {"<c r=\"A1\"/><c r=\"B1\"/>", kSheetElements / 2 * 3},
                                     {"</row>" + kSheetTail}}); },
      "elements for its", nullptr},
+    // The texts one load reads, overwritten ones too, are bounded by the
+    // grid's text limit itself: A1 written over and over reads up to it,
+    // as many cells of that text would.
+    {"OneCellWrittenOverUpToTheGridsText",
+     [] { return cell_written_over(limits::kMaxTextUnits / limits::kMaxXlsxCellChars); }, nullptr,
+     kLongestText.c_str()},
+    {"OneCellWrittenOverPastTheGridsText",
+     [] { return cell_written_over(limits::kMaxTextUnits / limits::kMaxXlsxCellChars + 1); },
+     "The texts read from the workbook hold more than 134217728 characters", nullptr},
     {"NumberFormatsAtTheTotalLimit",
      [] { return workbook(sheet_after_a1(""), number_formats(1024, limits::kMaxNumberFormatChars)); },
      nullptr, "1"},
@@ -491,6 +518,12 @@ const Case kCases[] = {
      [] { return workbook(sheet_of("<row r=\"1\"><c r=\"A99999999999999\"><v>1</v></c></row>")); },
      "more than 1048576 rows", nullptr},
 };
+
+QByteArray cell_written_over(std::int64_t times) {
+  return deflated_workbook({{kSheetHead + "<row r=\"1\">"},
+                            {"<c r=\"A1\" t=\"str\"><v>" + QByteArray::fromStdString(kLongestText) + "</v></c>", times},
+                            {"</row>" + kSheetTail}});
+}
 
 class Hostile : public ::testing::TestWithParam<Case> {};
 
@@ -640,13 +673,21 @@ TEST(ZipMember, UndamagedArchivesRead) {
 // hundred thousand elements show what the real limits do at millions:
 // 100,000 elements and 640,000 bytes of markup a part, texts of 1,000,000
 // characters a load, the parts describing the sheet 40,000 elements and
-// 320,000 characters passed over. The members here are stored, so the
-// share of each compressed byte is left out unless `compressed_shares` asks
-// for it.
-trelvo::io::XmlAllowance scaled_allowance(bool compressed_shares = false) {
+// 320,000 characters passed over, no floor unless `floors` asks for one
+// (kFloors). The members here are stored, so the share of each compressed
+// byte is left out unless `compressed_shares` asks for it.
+struct Floors {
+  trelvo::io::XmlFloor sheet, strings, styles;
+};
+const Floors kFloors = {{50'000, 300'000}, {30'000, 200'000}, {20'000, 100'000}};
+
+trelvo::io::XmlAllowance scaled_allowance(bool compressed_shares = false, bool floors = false) {
   // Fixed figures, so the cases below stay where they are whatever the
   // real limits.
   trelvo::io::XmlAllowance a;
+  a.sheet_floor = floors ? kFloors.sheet : trelvo::io::XmlFloor();
+  a.shared_strings_floor = floors ? kFloors.strings : trelvo::io::XmlFloor();
+  a.styles_floor = floors ? kFloors.styles : trelvo::io::XmlFloor();
   a.base_elements = 100'000;
   a.base_markup = 640'000;
   a.kept_units = 1'000'000;
@@ -725,6 +766,8 @@ struct BudgetCase {
   std::function<QByteArray()> file;
   QByteArray refusal;  // a part of the error text, or empty: the file loads
   QByteArray part = {};  // when given, the part the error names
+  bool floors = false;  // the parts have the floors of kFloors
+  qint64 texts = 1'000'000;  // the UTF-16 units of text the load may keep
 };
 void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
 
@@ -742,6 +785,13 @@ QByteArray text_rows(int count, int length, bool same_place = false) {
                       : "<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
   }
   return out;
+}
+
+// `count` cells of `length` carriage returns, each written as writers
+// escape a control character (_x000D_), one to a row.
+QByteArray escaped_rows(int count, int length) {
+  return ("<row><c t=\"inlineStr\"><is><t>" + QByteArray("_x000D_").repeated(length) + "</t></is></c></row>")
+      .repeated(count);
 }
 
 // Shared strings after "s": `count` texts of `length` letters x.
@@ -850,6 +900,66 @@ const BudgetCase kBudgetCases[] = {
     {"SharedStringsAndSheetTextsOverTheLimitTogether",
      [] { return padded_workbook({{}, {}, {}, {}, long_strings(250, 2'000), {}}, kOneSharedCell + text_rows(251, 2'000)); },
      kOverTexts},
+    // The floor of each kind of part is its own: the sheet's, the shared
+    // strings' and the styles' (kFloors), none for the other parts.
+    {"SheetWithinItsFloorAndBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {149'000, 0}}); }, nullptr, {}, true},
+    {"SheetElementsOverItsFloorAndBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {150'000, 0}}); },
+     "The part holds more than 150000 elements for its ", "xl/worksheets/sheet1.xml", true},
+    {"SheetMarkupWithinItsFloorAndBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {0, 930}}); }, nullptr, {},
+     true},
+    {"SheetMarkupOverItsFloorAndBase", [] { return padded_workbook({{}, {}, {}, {}, {}, {0, 945}}); },
+     "The part holds more than 940000 bytes of markup for its ", "xl/worksheets/sheet1.xml", true},
+    {"SharedStringsWithinTheirFloorAndBase", [] { return padded_workbook({{}, {}, {}, {}, {129'000, 0}, {}}); },
+     nullptr, {}, true},
+    {"SharedStringsOverTheirFloorAndBase", [] { return padded_workbook({{}, {}, {}, {}, {131'000, 0}, {}}); },
+     "The part holds more than 130000 elements for its ", "xl/sharedStrings.xml", true},
+    {"StylesMarkupWithinTheirFloorAndBase",
+     [] { return padded_workbook({{}, {}, {}, {720, 0, long_element(1'000)}, {}, {}}); }, nullptr, {}, true},
+    {"StylesMarkupOverTheirFloorAndBase",
+     [] { return padded_workbook({{}, {}, {}, {745, 0, long_element(1'000)}, {}, {}}); },
+     "The part holds more than 740000 bytes of markup for its ", "xl/styles.xml", true},
+    {"WorkbookHasNoFloor", [] { return padded_workbook({{}, {700, 0, long_element(1'000)}, {}, {}, {}, {}}); },
+     kOverMarkup, "xl/workbook.xml", true},
+    // The XML of the texts the shared strings keep is excused in their own
+    // part only: the sheet's markup counts from nothing.
+    {"StringsExcuseNothingOfTheSheet",
+     [] { return padded_workbook({{}, {}, {}, {}, long_strings(450, 2'000), {0, 700}}); }, kOverMarkup,
+     "xl/worksheets/sheet1.xml"},
+    // Comments and processing instructions in the parts describing the
+    // sheet count against their cap on what is passed over, as blanks do.
+    {"DescriptionCommentsWithinTheirCap",
+     [] {
+       const Filler f{79, 0, "<!--" + QByteArray(993, 'x') + "-->"};
+       return padded_workbook({f, f, f, f, {}, {}});
+     },
+     nullptr},
+    {"DescriptionCommentsOverTheirCap",
+     [] {
+       const Filler f{81, 0, "<!--" + QByteArray(993, 'x') + "-->"};
+       return padded_workbook({f, f, f, f, {}, {}});
+     },
+     "The parts describing the sheet hold more than 320000 characters of blanks, comments and unread text in "
+     "'xl/styles.xml'"},
+    {"DescriptionInstructionsOverTheirCap",
+     [] {
+       const Filler f{81, 0, "<?pi " + QByteArray(993, 'x') + "?>"};
+       return padded_workbook({f, f, f, f, {}, {}});
+     },
+     "The parts describing the sheet hold more than 320000 characters of blanks, comments and unread text in "
+     "'xl/styles.xml'"},
+    // What the load keeps is the grid's text: a number's text, a shared
+    // string's index, a truth value are markup, and an escaped character
+    // (_x000D_, as writers store a control character) counts once.
+    {"NumbersIndicesAndTruthValuesAreNotText",
+     [] {
+       const QByteArray cells = "<c><v>-2.2250738585072014e-308</v></c><c t=\"s\"><v>0</v></c><c t=\"b\"><v>1</v></c>";
+       return padded_workbook({}, kOneSharedCell + ("<row>" + cells + "</row>").repeated(1'000));
+     },
+     nullptr, {}, false, 1'000},
+    {"EscapedCharactersCountOnce",
+     [] { return padded_workbook({}, kOneSharedCell + escaped_rows(450, 2'000)); }, nullptr},
+    {"EscapedCharactersOverTheLimit",
+     [] { return padded_workbook({}, kOneSharedCell + escaped_rows(501, 2'000)); }, kOverTexts},
     {"SharedStringRunsOverwrittenOverTheLimit",
      [] {
        const QByteArray run = "<r><t>" + QByteArray(2'000, 'x') + "</t><t>" + QByteArray(2'000, 'y') + "</t></r>";
@@ -863,7 +973,9 @@ class LoadBudget : public ::testing::TestWithParam<BudgetCase> {};
 TEST_P(LoadBudget, RefusedOrLoaded) {
   const BudgetCase& c = GetParam();
   try {
-    const Table t = XlsxReader(c.file(), limits::kMaxDecompressedBytes, scaled_allowance()).readSheet(0);
+    trelvo::io::XmlAllowance allowance = scaled_allowance(false, c.floors);
+    allowance.kept_units = c.texts;
+    const Table t = XlsxReader(c.file(), limits::kMaxDecompressedBytes, allowance).readSheet(0);
     ASSERT_TRUE(c.refusal.isEmpty()) << "loaded, expected a refusal with \"" << c.refusal.toStdString() << "\"";
     EXPECT_EQ(t.at(0, 0), QStringLiteral("s"));
   } catch (const IoError& e) {
@@ -1237,6 +1349,43 @@ TEST(WorkbookNames, AChartSheetHoldsNoCells) {
     ADD_FAILURE() << "read a chart sheet";
   } catch (const IoError& e) {
     EXPECT_NE(std::string(e.what()).find("'C' is a chart sheet"), std::string::npos) << e.what();
+  }
+}
+
+// Each part has the floor of its kind beside its base and share, and the
+// next part starts from nothing again, the excuse of its kept texts too.
+TEST(XmlBudget, FloorOfEachKindOfPart) {
+  using trelvo::io::XmlBudget;
+  trelvo::io::XmlAllowance a;
+  a.base_elements = 10;
+  a.base_markup = 100;
+  a.elements_per_compressed_byte = 2;
+  a.markup_per_compressed_byte = 30;
+  a.kept_bytes_per_unit = 6;
+  a.sheet_floor = {1'000, 10'000};
+  a.shared_strings_floor = {500, 5'000};
+  a.styles_floor = {200, 2'000};
+  a.description_elements = a.description_passed_over = a.kept_units = qint64{1} << 40;
+  const auto values = XmlBudget::Part::Values;
+  struct Row {
+    XmlBudget::Floor floor;
+    qint64 elements, markup;  // with 3 compressed bytes
+  };
+  const Row rows[] = {{XmlBudget::Floor::None, 16, 190},
+                      {XmlBudget::Floor::Sheet, 1'016, 10'190},
+                      {XmlBudget::Floor::SharedStrings, 516, 5'190},
+                      {XmlBudget::Floor::Styles, 216, 2'190}};
+  XmlBudget budget(a);
+  for (const Row& r : rows) {
+    // A part read before, whose kept text excused all its bytes.
+    budget.begin_part(0, XmlBudget::Floor::Sheet);
+    EXPECT_FALSE(budget.fed(6'000));
+    EXPECT_FALSE(budget.kept(6'000, 1'000));
+    budget.begin_part(3, r.floor);
+    for (qint64 i = 0; i < r.elements; ++i) ASSERT_FALSE(budget.element(values)) << i;
+    EXPECT_TRUE(XmlBudget(budget).element(values));
+    EXPECT_FALSE(budget.fed(r.markup));
+    EXPECT_TRUE(XmlBudget(budget).fed(1));
   }
 }
 

@@ -21,7 +21,8 @@ namespace trelvo::io {
 // that is malformed, declares a DTD (so no entity can expand) or is encoded
 // other than in UTF-8 or UTF-16, XML past the structure limits of xmlpart.h,
 // a part holding more elements or bytes of markup than `allowance` gives it
-// for its compressed size, texts of more characters than it gives the load
+// beside its floor for its compressed size, texts of more characters than it
+// gives the load
 // (xmlbudget.h: the parts the constructor reads and one sheet read, each
 // read going on from what the constructor counted), more shared strings,
 // styles or number formats than limits.h allows, number formats of more

@@ -58,11 +58,12 @@ QString rels_path(const QString& part) {
 }
 
 // The member's bytes as the XML reader asks for them, inflated piece by
-// piece. `budget` starts counting the part here, bounded by the bytes the
-// member takes in the archive.
-ByteSource part_source(ZipReader& zip, const QString& name, XmlBudget& budget) {
+// piece. `budget` starts counting the part here, bounded by its `floor` and
+// the bytes the member takes in the archive.
+ByteSource part_source(ZipReader& zip, const QString& name, XmlBudget& budget,
+                       XmlBudget::Floor floor = XmlBudget::Floor::None) {
   auto member = std::make_shared<ZipReader::Member>(zip.open(name));
-  budget.begin_part(member->compressed_size());
+  budget.begin_part(member->compressed_size(), floor);
   return [member] { return member->next(); };
 }
 
@@ -172,7 +173,7 @@ long long index_value(const QString& raw) {
 // Text.content of a rich text element (<si> or <is>): its own <t>, then the
 // <t> of each run; phonetic runs left out. Each <t> has its _xHHHH_ escapes
 // decoded on its own, so no escape is made of the end of one and the start of
-// the next.
+// the next; each is kept text, counted as decoded.
 QString rich_text(XmlPart& xml) {
   const int depth = xml.depth();
   QString plain;
@@ -180,12 +181,14 @@ QString rich_text(XmlPart& xml) {
   while (xml.nextChild(depth)) {
     if (xml.isMain(QLatin1String("t"))) {
       plain = decode_xlsx_text(xml.text());
+      xml.keep(plain.size());
     } else if (xml.isMain(QLatin1String("r"))) {
       const int run = xml.depth();
       QString t;
       while (xml.nextChild(run)) {
         if (xml.isMain(QLatin1String("t"))) {
           t = decode_xlsx_text(xml.text());
+          xml.keep(t.size());
         } else {
           xml.skip();
         }
@@ -405,7 +408,8 @@ void XlsxReader::Impl::read_workbook(const QString& part) {
 }
 
 void XlsxReader::Impl::read_shared_strings(const QString& part) {
-  XmlPart xml(part_source(*zip, part, budget), part, budget, XmlBudget::Part::Values);
+  XmlPart xml(part_source(*zip, part, budget, XmlBudget::Floor::SharedStrings), part, budget,
+              XmlBudget::Part::Values);
   while (xml.nextStart()) {
     if (!xml.isMain(QLatin1String("si"))) continue;
     QString text = rich_text(xml);
@@ -417,7 +421,8 @@ void XlsxReader::Impl::read_shared_strings(const QString& part) {
 void XlsxReader::Impl::read_styles() {
   const QString part = QStringLiteral("xl/styles.xml");
   if (!zip->contains(part)) return;
-  XmlPart xml(part_source(*zip, part, budget), part, budget, XmlBudget::Part::Description);
+  XmlPart xml(part_source(*zip, part, budget, XmlBudget::Floor::Styles), part, budget,
+              XmlBudget::Part::Description);
   QHash<int, char> custom;  // numFmtId -> date_style kind of its code
   std::size_t format_chars = 0;
   std::vector<int> xf_formats;
@@ -471,6 +476,14 @@ void XlsxReader::Impl::read_styles() {
 std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml) const {
   QString type = xml.attribute(u"t");
   if (type.isEmpty()) type = QStringLiteral("n");
+  const bool inline_string = type == QLatin1String("inlineStr");
+  const bool numeric = type == QLatin1String("n");
+  const bool shared_index = type == QLatin1String("s");
+  const bool truth = type == QLatin1String("b");
+  const bool date = type == QLatin1String("d");
+  // The <v> of every other kind is the cell's text as stored: kept text.
+  // That of a number, an index, a truth value or a date is read as markup.
+  const bool value_is_text = !(inline_string || numeric || shared_index || truth || date);
   const QStringView style_text = xml.attributeView(u"s");
   const int style = style_text.isEmpty() ? 0 : style_text.trimmed().toInt();
   std::optional<QString> raw;
@@ -478,8 +491,12 @@ std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml) const {
   const int depth = xml.depth();
   while (xml.nextChild(depth)) {
     if (xml.isMain(QLatin1String("v"))) {
-      if (!raw) raw = xml.text();
-      else xml.skip();
+      if (!raw) {
+        raw = xml.text();
+        if (value_is_text) xml.keep(raw->size());
+      } else {
+        xml.skip();
+      }
     } else if (xml.isMain(QLatin1String("is"))) {
       if (!inline_text) inline_text = rich_text(xml);
       else xml.skip();
@@ -487,30 +504,30 @@ std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml) const {
       xml.skip();
     }
   }
-  if (type == QLatin1String("inlineStr")) {
+  if (inline_string) {
     if (inline_text) check_text_length(*inline_text);
     if (inline_text) return shared_text(*inline_text);
     return inline_text;
   }
   if (!raw || raw->isEmpty()) return std::nullopt;
-  if (type == QLatin1String("n")) {
+  if (numeric) {
     const char kind = style >= 0 && static_cast<std::size_t>(style) < date_style.size() ? date_style[style] : 0;
     const Number number = cast_number(*raw, kind != 0);
     if (kind == 0) return number.text;
     if (auto text = excel_serial_text(number.value, mac1904, kind == 2)) return *text;
     return QStringLiteral("#VALUE!");
   }
-  if (type == QLatin1String("s")) {
+  if (shared_index) {
     long long index = index_value(*raw);
     const auto size = static_cast<long long>(shared.size());
     if (index < 0) index += size;
     if (index < 0 || index >= size) throw IoError(std::string("list index out of range"));
     return shared.at(static_cast<std::size_t>(index));
   }
-  if (type == QLatin1String("b")) {
+  if (truth) {
     return index_value(*raw) != 0 ? QStringLiteral("True") : QStringLiteral("False");
   }
-  if (type == QLatin1String("d")) return iso8601_text(*raw);
+  if (date) return iso8601_text(*raw);
   check_text_length(*raw);
   return shared_text(*raw);  // "str", "e" and unknown kinds: the text as stored
 }
@@ -518,7 +535,8 @@ std::optional<QString> XlsxReader::Impl::cell_value(XmlPart& xml) const {
 Table XlsxReader::Impl::read_sheet(const SheetEntry& sheet) const {
   if (sheet.chart) throw IoError(QStringLiteral("'%1' is a chart sheet and holds no cells").arg(sheet.name));
   XmlBudget sheet_budget = budget;
-  XmlPart xml(part_source(*zip, sheet.part, sheet_budget), sheet.part, sheet_budget, XmlBudget::Part::Values);
+  XmlPart xml(part_source(*zip, sheet.part, sheet_budget, XmlBudget::Floor::Sheet), sheet.part, sheet_budget,
+              XmlBudget::Part::Values);
   TableBuilder cells;
   inline_texts.clear();
   qint64 row_counter = 0;

@@ -11,8 +11,17 @@
 
 namespace trelvo::io {
 
+// What a part may hold whatever it compresses to.
+struct XmlFloor {
+  qint64 elements = 0;
+  qint64 markup = 0;
+};
+
 // The allowance of one load, as limits.h states it; tests scale it down.
 struct XmlAllowance {
+  XmlFloor sheet_floor = {limits::kXmlSheetFloorElements, limits::kXmlSheetFloorMarkupBytes};
+  XmlFloor shared_strings_floor = {limits::kXmlSharedStringsFloorElements, limits::kXmlSharedStringsFloorMarkupBytes};
+  XmlFloor styles_floor = {limits::kXmlStylesFloorElements, limits::kXmlStylesFloorMarkupBytes};
   qint64 base_elements = limits::kXmlPartBaseElements;
   qint64 base_markup = limits::kXmlPartBaseMarkupBytes;
   qint64 elements_per_compressed_byte = limits::kXmlElementsPerCompressedByte;
@@ -25,13 +34,14 @@ struct XmlAllowance {
 
 // Counts what the parser reads of each part of one load (limits.h gives the
 // reasons for each figure):
-// - a part may hold the base of elements plus a share for each byte it
-//   takes in the archive (its compressed size as the archive's directory
-//   gives it, or its size when stored);
-// - and the base of markup bytes plus a share for each such byte, markup
-//   being every byte fed to the parser but the XML of the texts the load
-//   keeps, each kept text excused for at most kept_bytes_per_unit bytes of
-//   XML a UTF-16 unit it gives;
+// - a part may hold the floor of its kind (what the largest grid needs of
+//   it), the base of elements, and a share for each byte it takes in the
+//   archive (its compressed size as the archive's directory gives it, or its
+//   size when stored);
+// - and its floor and base of markup bytes plus a share for each such byte,
+//   markup being every byte fed to the parser but the XML of the texts the
+//   load keeps, each kept text excused for at most kept_bytes_per_unit bytes
+//   of XML a UTF-16 unit it gives;
 // - the texts kept from the parts of values (every one the reader takes,
 //   also those it later drops or overwrites) may hold at most kept_units
 //   UTF-16 units over the whole load;
@@ -44,13 +54,22 @@ struct XmlAllowance {
 class XmlBudget {
  public:
   enum class Part { Description, Values };
+  // The floor a part has: none, or that of the styles, the shared strings
+  // or a sheet.
+  enum class Floor { None, Styles, SharedStrings, Sheet };
 
   explicit XmlBudget(const XmlAllowance& allowance = XmlAllowance()) : allowance_(allowance) {}
 
-  // The part about to be read takes `compressed` bytes in the archive; its
-  // own count starts from nothing.
-  void begin_part(qint64 compressed) {
+  // The part about to be read takes `compressed` bytes in the archive and
+  // has the floor `floor`; its own count starts from nothing.
+  void begin_part(qint64 compressed, Floor floor = Floor::None) {
     compressed_ = compressed;
+    switch (floor) {
+      case Floor::None: floor_ = XmlFloor(); break;
+      case Floor::Styles: floor_ = allowance_.styles_floor; break;
+      case Floor::SharedStrings: floor_ = allowance_.shared_strings_floor; break;
+      case Floor::Sheet: floor_ = allowance_.sheet_floor; break;
+    }
     elements_ = fed_ = excused_ = 0;
   }
 
@@ -71,9 +90,11 @@ class XmlBudget {
     if (fed_ - excused_ > markup_allowed()) return part_refusal("bytes of markup", markup_allowed());
     return std::nullopt;
   }
-  // A text the reader keeps (a value, a shared string) came out of the
-  // part: `units` UTF-16 units, parsed from `raw_bytes` bytes of its XML
-  // (characters, references and CDATA sections of the element's own text).
+  // A text the reader keeps (a text value, a shared string) came out of the
+  // part: `units` UTF-16 units as the reader keeps it, parsed from
+  // `raw_bytes` bytes of its XML (characters, references and CDATA sections
+  // of the element's own text). A text the reader is not told of (a number,
+  // an index) stays markup.
   std::optional<QString> kept(qint64 raw_bytes, qint64 units) {
     excused_ += std::min(raw_bytes, allowance_.kept_bytes_per_unit * units);
     kept_units_ += units;
@@ -95,10 +116,10 @@ class XmlBudget {
 
  private:
   qint64 elements_allowed() const {
-    return allowance_.base_elements + allowance_.elements_per_compressed_byte * compressed_;
+    return floor_.elements + allowance_.base_elements + allowance_.elements_per_compressed_byte * compressed_;
   }
   qint64 markup_allowed() const {
-    return allowance_.base_markup + allowance_.markup_per_compressed_byte * compressed_;
+    return floor_.markup + allowance_.base_markup + allowance_.markup_per_compressed_byte * compressed_;
   }
   QString description_refusal(const char* what, qint64 cap) const;
   QString part_refusal(const char* what, qint64 cap) const;
@@ -106,6 +127,7 @@ class XmlBudget {
   XmlAllowance allowance_;
   // The part being read.
   qint64 compressed_ = 0;
+  XmlFloor floor_;
   qint64 elements_ = 0;
   qint64 fed_ = 0;
   qint64 excused_ = 0;  // bytes of its kept texts' XML, within their allowance

@@ -995,10 +995,13 @@ QString XmlPart::text(qsizetype max_chars) {
     } else if ((token == Token::End && depth_ < start) || token == Token::EndDocument) {
       text_depth_ = -1;
       text_bytes_ = raw;
-      if (const auto refusal = budget_.kept(raw, out.size())) fail(*refusal);
       return out;
     }
   }
+}
+
+void XmlPart::keep(qint64 units) {
+  if (const auto refusal = budget_.kept(text_bytes_, units)) fail(*refusal);
 }
 
 void XmlPart::skip() {

@@ -25,7 +25,8 @@ using ByteSource = std::function<QByteArray()>;
 // instruction longer than allowed, a name longer than allowed, distinct
 // names that would take the parser's memory past its cap). The budget is told every piece before
 // the parser gets it, every start element, the characters passed over and
-// the XML each kept text was parsed from; its refusals end the read. At most
+// the XML each text the caller keeps was parsed from; its refusals end the
+// read. At most
 // one piece of parsed events is held, so memory stays bounded by these
 // limits and not by the part's size. Every malformed input throws IoError
 // naming the part, line and column.
@@ -55,8 +56,15 @@ class XmlPart {
 
   // The bytes of the part's XML the last text() read its text from (its
   // characters, references and CDATA sections, not the child elements it
-  // skipped), as the budget was told.
+  // skipped).
   qint64 textBytes() const { return text_bytes_; }
+
+  // The caller keeps the text the last text() read, as `units` UTF-16 units
+  // (its escapes decoded): the budget excuses its bytes of XML from the
+  // markup and counts the units toward the load's text. A text the caller
+  // does not keep (a number, an index) stays markup. Throws IoError at the
+  // budget's refusal.
+  void keep(qint64 units);
 
   // Skips the rest of the current element.
   void skip();
