@@ -165,9 +165,10 @@ class ColumnCountTest : public QObject {
     for (int i = 0; i < qt_way.size(); ++i) QCOMPARE(refilled[i], qt_way[i]);
   }
 
-  // Over generated column changes, with cells, a current cell and other
-  // cells held by index, the refill leaves what Qt's own change leaves: each
-  // held index on its cell's new place, or gone with its column.
+  // Over generated column changes, with cells, a current cell, selected
+  // ranges and other cells held by index, the refill leaves what Qt's own
+  // change leaves: each held index on its cell's new place, or gone with its
+  // column.
   void same_as_qt_generated() {
     std::mt19937 random(4646);
     const auto below = [&random](int n) { return n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0; };
@@ -201,6 +202,12 @@ class ColumnCountTest : public QObject {
             refilled.setCurrentCell(cr, cc, QItemSelectionModel::NoUpdate);
             qt_way.setCurrentCell(cr, cc, QItemSelectionModel::NoUpdate);
           }
+          if (below(3) == 0) {
+            const int top = below(rows), left = below(now);
+            const QTableWidgetSelectionRange range(top, left, top + below(rows - top), left + below(now - left));
+            refilled.setRangeSelected(range, true);
+            qt_way.setRangeSelected(range, true);
+          }
         }
         const int at = below(now + 1);
         const int count = below(2) || at == now ? 1 + below(3) : -(1 + below(now - at));
@@ -211,6 +218,7 @@ class ColumnCountTest : public QObject {
         QCOMPARE(dump(refilled), dump(qt_way));
         QCOMPARE(refilled.currentRow(), qt_way.currentRow());
         QCOMPARE(refilled.currentColumn(), qt_way.currentColumn());
+        QCOMPARE(ranges_text(refilled.selectedRanges()), ranges_text(qt_way.selectedRanges()));
       }
     }
   }
