@@ -207,12 +207,16 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // 0 does nothing. The result is Qt's insertColumns / removeColumns: items
   // and header items move with their columns (removed ones are deleted), the
   // selection, current cell, column widths and row states follow, no
-  // cellChanged. Qt moves every item once per row for it (quadratic in the
-  // rows): on a grid of more than column_change_rows rows, unless a cell is
-  // being edited or the grid sorts itself, the items are taken out, the rows dropped, the columns
-  // changed, and rows and items put back instead, linear in the cells; the
-  // view is not laid out meanwhile (a self-extending grid refits once, at
-  // the end), so its headers, scroll bars and cells agree afterwards.
+  // cellChanged, and every persistent index (those Qt's handlers hold while
+  // the grid adds a column: Tab's next cell, the pressed cell) moves with
+  // its cell, or goes with a removed column. Qt moves every item once per
+  // row for it (quadratic in the rows): on a grid of more than
+  // column_change_rows rows, unless a cell is being edited or the grid sorts
+  // itself, the items are taken out, the rows dropped, the columns changed,
+  // and rows and items put back instead, linear in the cells; the
+  // persistent indexes wait in spare rows meanwhile. The view is not laid
+  // out meanwhile (a self-extending grid refits once, at the end), so its
+  // headers, scroll bars and cells agree afterwards.
   void _change_columns(int at, int count);
   // What a block written into the grid leaves of the lines beyond it: a
   // paste keeps their cells, a load empties them.

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "sheetgrid/clevertablewidget.h"
@@ -43,6 +44,19 @@ QItemSelection carry_selection(const QItemSelection& from, const QAbstractItemMo
   return result;
 }
 
+// Qt holds cells of the grid as persistent indexes (the current cell, the
+// cell Tab opens the next editor on, the pressed cell, the anchor, an open
+// editor's cell); the model's protected calls list and move them.
+class PersistentIndexes : public QAbstractItemModel {
+ public:
+  static QModelIndexList of(const QAbstractItemModel& model) {
+    return (model.*&PersistentIndexes::persistentIndexList)();
+  }
+  static void move(QAbstractItemModel& model, const QModelIndexList& from, const QModelIndexList& to) {
+    (model.*&PersistentIndexes::changePersistentIndexList)(from, to);
+  }
+};
+
 }  // namespace
 
 void CleverTableWidget::_set_column_count(int count) {
@@ -79,7 +93,7 @@ void CleverTableWidget::_change_columns(int at, int count) {
                              QItemSelectionModel::Deselect);
   }
 
-  // Where the selection and the current cell go.
+  // Where the selection goes.
   ShapeModel shape(rows, columns);
   QItemSelectionModel follow(&shape);
   {
@@ -88,13 +102,7 @@ void CleverTableWidget::_change_columns(int at, int count) {
       selection.append(QItemSelectionRange(shape.index(r.topRow(), r.leftColumn()),
                                            shape.index(r.bottomRow(), r.rightColumn())));
     follow.select(selection, QItemSelectionModel::Select);
-    const QModelIndex current = currentIndex();
-    if (current.isValid())
-      follow.setCurrentIndex(shape.index(current.row(), current.column()), QItemSelectionModel::NoUpdate);
   }
-  // The selection's anchor goes with its cell as well.
-  const QPersistentModelIndex anchor =
-      anchor_.isValid() ? QPersistentModelIndex(shape.index(anchor_.row(), anchor_.column())) : QPersistentModelIndex();
   shape.change(at, count);
 
   // Every item and header item out, with its new column.
@@ -104,6 +112,11 @@ void CleverTableWidget::_change_columns(int at, int count) {
     if (count > 0) return column + count;
     return column < at - count ? -1 : column + count;
   };
+  // The columns that stay, in order (before the change).
+  std::vector<int> staying;
+  for (int column = 0; column < columns; ++column)
+    if (target(column) >= 0) staying.push_back(column);
+  const int across = static_cast<int>(staying.size());
   // The items with their new places, in row-major order.
   struct Placed {
     int row;
@@ -123,6 +136,18 @@ void CleverTableWidget::_change_columns(int at, int count) {
   // the fill waits for the end of the change (a bulk).
   (void)verticalHeader()->count();
   BulkGuard reshaping(*this);
+  // Qt's persistent indexes into the rows would go with them, whereas Qt's
+  // own column change keeps them, moved with their columns (those in removed
+  // columns excepted): an index a Qt handler holds while the grid adds a
+  // column (Tab's next cell, whose editor Qt opens once the move's scroll
+  // returns) must stay valid. Meanwhile each waits on a cell of its own in
+  // the last rows, emptied like the others, which stay for the column change
+  // to move their cells with their columns (a persistent index names one
+  // cell, so they fit in the grid's rows); then each goes back to its
+  // cell's row. The selection is carried apart (above) and dropped first,
+  // leaving few such indexes.
+  std::vector<std::pair<int, int>> destinations;  // per waiting cell: (row, new column)
+  int waiting_rows = 0;
   {
     const QSignalBlocker blocker(model());
     // No cell lies past the filled extent.
@@ -148,38 +173,80 @@ void CleverTableWidget::_change_columns(int at, int count) {
       else
         column_titles[static_cast<std::size_t>(to)] = title;
     }
+    {
+      const QSignalBlocker quiet(selectionModel());
+      selectionModel()->select(QItemSelection(), QItemSelectionModel::Clear);
+    }
+    QModelIndexList held;
+    for (const QModelIndex& index : PersistentIndexes::of(*model())) {
+      if (!index.isValid()) continue;
+      held << index;
+      if (const int to = target(index.column()); to >= 0) destinations.emplace_back(index.row(), to);
+    }
+    const auto waiting_cells = static_cast<qint64>(destinations.size());
+    waiting_rows = across > 0 ? static_cast<int>(std::min<qint64>((waiting_cells + across - 1) / across, rows)) : 0;
+    const int first_waiting = rows - waiting_rows;
+    QModelIndexList waiting;
+    int cell = 0;
+    for (const QModelIndex& index : held) {
+      if (target(index.column()) < 0) {
+        waiting << QModelIndex();
+        continue;
+      }
+      waiting << model()->index(first_waiting + cell / across, staying[static_cast<std::size_t>(cell % across)]);
+      ++cell;
+    }
+    PersistentIndexes::move(*model(), held, waiting);
     // The view is not told: its rows keep their heights and hidden states.
-    setRowCount(0);
+    model()->removeRows(0, first_waiting);
   }
-  // Without rows Qt changes the columns at once; the header hears of it.
+  // On the few rows left Qt changes the columns at once; the header hears
+  // of it.
   if (count > 0)
     model()->insertColumns(at, count);
   else
     model()->removeColumns(at, -count);
   {
     const QSignalBlocker blocker(model());
-    setRowCount(rows);
+    const int first_waiting = rows - waiting_rows;
+    model()->insertRows(0, first_waiting);
     for (const Placed& p : cells) setItem(p.row, p.column, p.item);
     for (int row = 0; row < rows; ++row)
       if (QTableWidgetItem* title = row_titles[static_cast<std::size_t>(row)]) setVerticalHeaderItem(row, title);
     for (int column = 0; column < new_columns; ++column)
       if (QTableWidgetItem* title = column_titles[static_cast<std::size_t>(column)])
         setHorizontalHeaderItem(column, title);
+    if (waiting_rows > 0) {
+      // Each index back from its waiting cell, which the column change moved
+      // from a staying column to that column's new place, to its own cell
+      // (as the cells are back: an index names its cell's item).
+      std::vector<int> waiting_column(static_cast<std::size_t>(new_columns), -1);
+      for (int i = 0; i < across; ++i)
+        waiting_column[static_cast<std::size_t>(target(staying[static_cast<std::size_t>(i)]))] = i;
+      QModelIndexList from;
+      QModelIndexList to;
+      for (const QModelIndex& index : PersistentIndexes::of(*model())) {
+        if (!index.isValid() || index.row() < first_waiting) continue;
+        QModelIndex back;
+        if (const int i = waiting_column[static_cast<std::size_t>(index.column())]; i >= 0) {
+          const auto cell = static_cast<std::size_t>(index.row() - first_waiting) * static_cast<std::size_t>(across) +
+                            static_cast<std::size_t>(i);
+          if (cell < destinations.size()) back = model()->index(destinations[cell].first, destinations[cell].second);
+        }
+        from << index;
+        to << back;
+      }
+      PersistentIndexes::move(*model(), from, to);
+    }
   }
   for (QTableWidgetItem* it : removed) delete it;
 
-  // Dropping the rows lost the selection: it is put back where Qt would have
-  // moved it, which Qt does not announce.
-  const QModelIndex current = follow.currentIndex().isValid()
-                                  ? model()->index(follow.currentIndex().row(), follow.currentIndex().column())
-                                  : QModelIndex();
+  // The selection is put back where Qt would have moved it, which Qt does
+  // not announce.
   {
     const QSignalBlocker blocker(selectionModel());
     selectionModel()->select(carry_selection(follow.selection(), *model()), QItemSelectionModel::ClearAndSelect);
-    selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
   }
-  anchor_ = anchor.isValid() ? QPersistentModelIndex(model()->index(anchor.row(), anchor.column()))
-                             : QPersistentModelIndex();
   // The header widths and scroll ranges were last computed without rows.
   updateGeometries();
   viewport()->update();

@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <random>
+#include <vector>
+
 #include "editfixture.h"
 
 using namespace trelvo::test;
@@ -28,6 +31,13 @@ QString list_text(const std::optional<QList<int>>& values) {
 }
 
 QString title(const QTableWidgetItem* it) { return it ? cellText(it) : QStringLiteral("~"); }
+
+QString places(const std::vector<QPersistentModelIndex>& held) {
+  QStringList out;
+  for (const QPersistentModelIndex& p : held)
+    out << (p.isValid() ? QStringLiteral("%1,%2").arg(p.row()).arg(p.column()) : QStringLiteral("gone"));
+  return out.join(QLatin1Char(' '));
+}
 
 // Everything of the grid an operation may change, one fact a line.
 QStringList run(int change_rows, const QList<int>& block, const QPoint& current, const Operation& operation) {
@@ -61,6 +71,10 @@ QStringList run(int change_rows, const QList<int>& block, const QPoint& current,
   QSignalSpy rewritten(&grid, &CleverTableWidget::CellsRewrittenSignal);
   QSignalSpy selection(&grid, &QTableWidget::itemSelectionChanged);
   QSignalSpy current_cell(&grid, &QTableWidget::currentCellChanged);
+  // Cells held as Qt's views hold them (the next cell's editor, the pressed
+  // cell): one in every column.
+  std::vector<QPersistentModelIndex> held;
+  for (int c = 0; c < grid.columnCount(); ++c) held.emplace_back(grid.model()->index((7 * c + 2) % 40, c));
   operation(grid);
   QApplication::processEvents();
 
@@ -90,6 +104,7 @@ QStringList run(int change_rows, const QList<int>& block, const QPoint& current,
                     list_text(grid.selected_corner_rows));
   facts << QStringLiteral("extent %1,%2").arg(grid.max_content_row).arg(grid.max_content_col);
   facts << QStringLiteral("scroll %1").arg(grid.verticalScrollBar()->value());
+  facts << QStringLiteral("held ") + places(held);
   facts << QStringLiteral("signals cellChanged %1 extent %2 rewritten %3 selection %4 current %5")
                .arg(changed.count()).arg(extent.count()).arg(rewritten.count()).arg(selection.count())
                .arg(current_cell.count());
@@ -148,6 +163,64 @@ class ColumnCountTest : public QObject {
     const QStringList refilled = run(0, block, current, operation);
     QCOMPARE(refilled.size(), qt_way.size());
     for (int i = 0; i < qt_way.size(); ++i) QCOMPARE(refilled[i], qt_way[i]);
+  }
+
+  // Over generated column changes, with cells, a current cell, selected
+  // ranges and other cells held by index, the refill leaves what Qt's own
+  // change leaves: each held index on its cell's new place, or gone with its
+  // column.
+  void same_as_qt_generated() {
+    std::mt19937 random(4646);
+    const auto below = [&random](int n) { return n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0; };
+    for (int round = 0; round < 60; ++round) {
+      // Now and then a grid of few rows, whose cells the held indexes fill.
+      const int rows = below(3) ? 1 + below(30) : 1 + below(2);
+      const int columns = below(8);
+      CleverTableWidget refilled(nullptr, rows, columns), qt_way(nullptr, rows, columns);
+      refilled.column_change_rows = 0;
+      qt_way.column_change_rows = 1 << 30;
+      std::vector<QPersistentModelIndex> held[2];
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+          if (below(3) == 0) {
+            const QString text = QStringLiteral("v%1_%2").arg(r).arg(c);
+            refilled.set_cell_text(r, c, text);
+            qt_way.set_cell_text(r, c, text);
+          }
+      for (int step = 0; step < 6; ++step) {
+        const int now = refilled.columnCount();
+        if (now > 0) {
+          // Indexes held (the same cells in both grids), and the current
+          // cell moved.
+          for (int n = 1 + below(4); n > 0; --n) {
+            const int r = below(rows), c = below(now);
+            held[0].emplace_back(refilled.model()->index(r, c));
+            held[1].emplace_back(qt_way.model()->index(r, c));
+          }
+          if (below(2)) {
+            const int cr = below(rows), cc = below(now);
+            refilled.setCurrentCell(cr, cc, QItemSelectionModel::NoUpdate);
+            qt_way.setCurrentCell(cr, cc, QItemSelectionModel::NoUpdate);
+          }
+          if (below(3) == 0) {
+            const int top = below(rows), left = below(now);
+            const QTableWidgetSelectionRange range(top, left, top + below(rows - top), left + below(now - left));
+            refilled.setRangeSelected(range, true);
+            qt_way.setRangeSelected(range, true);
+          }
+        }
+        const int at = below(now + 1);
+        const int count = below(2) || at == now ? 1 + below(3) : -(1 + below(now - at));
+        refilled._change_columns(at, count);
+        qt_way._change_columns(at, count);
+        const QString where = QStringLiteral("round %1 step %2: %3 at %4").arg(round).arg(step).arg(count).arg(at);
+        QCOMPARE(places(held[0]) + QLatin1Char(' ') + where, places(held[1]) + QLatin1Char(' ') + where);
+        QCOMPARE(dump(refilled), dump(qt_way));
+        QCOMPARE(refilled.currentRow(), qt_way.currentRow());
+        QCOMPARE(refilled.currentColumn(), qt_way.currentColumn());
+        QCOMPARE(ranges_text(refilled.selectedRanges()), ranges_text(qt_way.selectedRanges()));
+      }
+    }
   }
 };
 

@@ -695,6 +695,109 @@ INSTANTIATE_TEST_SUITE_P(InputBar, NextCellEditor,
                                   (std::get<1>(info.param) ? "_Escape" : "_Return");
                          });
 
+// ---- typing across the last column of a tall grid ----------------------------
+
+// As the view reaches the grid's last column the grid adds one, while Qt
+// still holds the index of the cell it is moving to (the next cell's editor
+// after Tab or Shift+Tab, the current cell after an arrow, the pressed cell
+// of a click). On a grid of any height every text typed then lands in its
+// own cell, as on a short grid.
+constexpr int kLast = 1 << 20;  // a column counted from the grid's last one: kLast is the last
+
+struct LastColumnCase {
+  const char* name;
+  std::function<void(InputBar&, int last)> steps;
+  std::vector<std::tuple<int, int, const char*>> typed;  // (row, column, text); see kLast
+};
+void PrintTo(const LastColumnCase& c, std::ostream* os) { *os << c.name; }
+
+class LastColumnOfATallGrid : public InputBar, public ::testing::WithParamInterface<LastColumnCase> {
+ public:
+  static void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); }
+  // Each text, then the key that ends it (Return after the last one).
+  static void typeRow(const std::vector<const char*>& texts, Qt::Key next, Qt::KeyboardModifiers m = {}) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      typeKeys(QString::fromLatin1(texts[i]));
+      if (i + 1 < texts.size())
+        key(next, m);
+      else
+        pressReturn();
+    }
+  }
+};
+
+TEST_P(LastColumnOfATallGrid, EachTypedTextLandsInItsOwnCell) {
+  const LastColumnCase& c = GetParam();
+  constexpr int kRows = 3000;
+  QTemporaryDir dir;
+  QFile file(dir.filePath("tall.csv"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (int r = 0; r < kRows; ++r) file.write(QByteArray::number(r) + ',' + QByteArray::number(2 * r) + '\n');
+  file.close();
+  grid->load_csv(file.fileName());
+  QCoreApplication::processEvents();
+  ASSERT_GT(grid->rowCount(), grid->column_change_rows);
+  grid->scrollToTop();
+  QCoreApplication::processEvents();
+  const int last = grid->columnCount() - 1;
+  ASSERT_GE(last, 5);
+  auto want = allCells();
+
+  c.steps(*this, last);
+  waitEcho();
+
+  for (const auto& [row, column, text] : c.typed)
+    want[{row, column >= kLast / 2 ? last + column - kLast : column}] = text;
+  EXPECT_EQ(differences(want, allCells()), std::vector<std::string>{});
+}
+
+const LastColumnCase kLastColumnCases[] = {
+    {"Tab",
+     [](InputBar& t, int last) {
+       ASSERT_NE(t.openCellEditor(0, last - 3), nullptr);
+       LastColumnOfATallGrid::typeRow({"11", "22", "33", "44", "55"}, Qt::Key_Tab);
+     },
+     {{0, kLast - 3, "11"}, {0, kLast - 2, "22"}, {0, kLast - 1, "33"}, {0, kLast, "44"}, {0, kLast + 1, "55"}}},
+    // From the first column Shift+Tab goes on at the last column of the row above.
+    {"ShiftTabWrapsOntoTheLastColumn",
+     [](InputBar& t, int) {
+       QLineEdit* editor = t.openCellEditor(1, 1);
+       ASSERT_NE(editor, nullptr);
+       editor->selectAll();
+       LastColumnOfATallGrid::typeRow({"11", "22", "33", "44"}, Qt::Key_Backtab, Qt::ShiftModifier);
+     },
+     {{1, 1, "11"}, {1, 0, "22"}, {0, kLast, "33"}, {0, kLast - 1, "44"}}},
+    {"RightArrow",
+     [](InputBar& t, int last) {
+       t.clickCell(0, last - 1);
+       InputBar::pressReturn();  // the grid takes the keys
+       ASSERT_EQ(QApplication::focusWidget(), t.grid);
+       for (const char* text : {"33", "44", "55"}) {
+         LastColumnOfATallGrid::key(Qt::Key_Right);
+         InputBar::typeKeys(QString::fromLatin1(text));
+         InputBar::pressReturn();
+       }
+     },
+     {{0, kLast, "33"}, {0, kLast + 1, "44"}, {0, kLast + 2, "55"}}},
+    // The view scrolls to a clicked cell a moment after the click (a double
+    // click may still come), which adds a column.
+    {"ClickOnTheLastColumn",
+     [](InputBar& t, int last) {
+       t.clickCell(0, last);
+       ASSERT_TRUE(QTest::qWaitFor([&] { return t.grid->columnCount() > last + 1; }, 60000));
+       InputBar::typeKeys("33");
+       InputBar::pressReturn();
+       QLineEdit* editor = t.openCellEditor(0, last);
+       ASSERT_NE(editor, nullptr);
+       editor->selectAll();
+       LastColumnOfATallGrid::typeRow({"44", "55", "66"}, Qt::Key_Tab);
+     },
+     {{0, kLast, "44"}, {0, kLast + 1, "55"}, {0, kLast + 2, "66"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(InputBar, LastColumnOfATallGrid, ::testing::ValuesIn(kLastColumnCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Escape sets no text again: a formula whose reference changed since it was
 // set keeps the value it showed (formulas do not recompute on their own).
 TEST_F(InputBar, EscapeLeavesAFormulaCellAsItWas) {
