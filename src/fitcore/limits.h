@@ -205,12 +205,15 @@ inline constexpr std::int64_t kMaxXmlParserBytes = 64LL * 1024 * 1024;
 // characters in every row); Gnumeric's styles for 65,530 hyperlinks 228
 // bytes, which the styles' floor holds whole; a long text repeated in every
 // row inflates 120 to 221 times, but it is kept text, with 1 to 3 bytes of
-// markup a compressed byte. The shares are 2.9 and 2.7 times the largest of
-// the cells' and strings' figures.
+// markup a compressed byte. The shares are 2.9 and 2.4 times the largest of
+// the cells' and strings' figures: with the floors holding the plainest
+// repeated rows, they need no room for deflate's best ratios, and the
+// markup share is kept where the costliest crafted file (entity references
+// in attribute values, about 8.5 ns a byte) is parsed within 3 s.
 // The base, for each part, covers the small parts and what is fed before
 // its texts are excused (one 64 KiB piece and a text begun before it).
 // So the most a file of 1 MB can make the parser read, its six parts
-// together, is about 30 M elements and 440 MB of markup (the floors 12.6 M
+// together, is about 30 M elements and 400 MB of markup (the floors 12.6 M
 // and 155 MB of it), beside kept texts of at most kMaxXmlKeptUnits units:
 // the text of the largest grid, whose own save (134,217,728 characters in
 // cells of 32,767) takes less than 1 MB, and which is 134 MB of XML, or up
@@ -219,7 +222,7 @@ inline constexpr std::int64_t kMaxXmlParserBytes = 64LL * 1024 * 1024;
 inline constexpr std::int64_t kXmlPartBaseElements = 100'000;
 inline constexpr std::int64_t kXmlPartBaseMarkupBytes = 2LL * 1024 * 1024;
 inline constexpr std::int64_t kXmlElementsPerCompressedByte = 16;
-inline constexpr std::int64_t kXmlMarkupBytesPerCompressedByte = 256;
+inline constexpr std::int64_t kXmlMarkupBytesPerCompressedByte = 224;
 inline constexpr std::int64_t kXmlKeptBytesPerUnit = 7;
 inline constexpr std::int64_t kMaxXmlKeptUnits = kMaxTextUnits;
 
