@@ -44,9 +44,9 @@ inline void put32(QByteArray& out, std::uint32_t v) {
   put16(out, v >> 16);
 }
 
-inline QByteArray raw_deflate(const QByteArray& data) {
+inline QByteArray raw_deflate(const QByteArray& data, int level = Z_DEFAULT_COMPRESSION) {
   z_stream zs{};
-  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
+  if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
   QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(data.size()))), '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
   zs.avail_in = static_cast<uInt>(data.size());

@@ -232,19 +232,9 @@ const Shape kShapes[] = {
 
 // A member deflated at zlib's `level`.
 trelvo::test::PackedMember deflated_at(const QByteArray& name, const QByteArray& data, int level) {
-  z_stream zs{};
-  if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
-  QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(data.size()))), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  if (deflate(&zs, Z_FINISH) != Z_STREAM_END) std::abort();
-  out.truncate(static_cast<qsizetype>(zs.total_out));
-  deflateEnd(&zs);
   const auto crc = static_cast<std::uint32_t>(
       crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
-  return {name, out, crc, static_cast<std::uint32_t>(data.size())};
+  return {name, trelvo::test::zipdetail::raw_deflate(data, level), crc, static_cast<std::uint32_t>(data.size())};
 }
 
 // A workbook of one sheet of `rows` (its <sheetData> content), with shared
