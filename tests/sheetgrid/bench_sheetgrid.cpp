@@ -38,10 +38,14 @@
 #include <functional>
 
 #include "common/modalguard.h"
+#include "common/procstatus.h"
 #include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
 
 namespace {
+
+using trelvo::test::reset_peak;
+using trelvo::test::status_mib;
 
 // Answers every box a load shows; a load that shows one was refused, and
 // the last box's text says why.
@@ -151,22 +155,6 @@ bool bench_columns(int rows, bool qt_way) {
   const bool right = grid.columnCount() == 2 && cellText(grid.item(rows, 1)) == QString::number(rows * 2 - 1);
   if (!right) std::printf("columns on %d rows: WRONG RESULT\n", rows);
   return ok && right;
-}
-
-// A line of /proc/self/status ("VmRSS", "VmHWM") in MiB; -1 when unknown.
-double status_mib(const char* key) {
-  QFile file(QStringLiteral("/proc/self/status"));
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray prefix = QByteArray(key) + ':';
-  for (const QByteArray& line : file.readAll().split('\n'))
-    if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return -1;
-}
-
-// Starts a new peak: VmHWM is the current resident size again (Linux).
-void reset_peak() {
-  QFile file(QStringLiteral("/proc/self/clear_refs"));
-  if (file.open(QIODevice::WriteOnly)) file.write("5");
 }
 
 // Child process: loads `path` (`rows` records) into a grid like the window's

@@ -25,9 +25,13 @@
 #include <vector>
 
 #include "common/benchboxes.h"
+#include "common/procstatus.h"
 #include "sheetgrid/clevertablewidget.h"
 
 namespace {
+
+using trelvo::test::reset_peak;
+using trelvo::test::status_mib;
 
 bool report(const char* what, qint64 ms, bool right, const QString& extra, qint64 limit_ms = 1000) {
   std::printf("%-52s %7lld ms  (goal < %lld ms) %s%s\n", what, static_cast<long long>(ms),
@@ -167,22 +171,6 @@ bool bench_sort() {
   right = right && cellText(grid.item(rows - 1, 0)) == QLatin1String("text");
   return report("ascending sort of a 100,000-row column", ms, right,
                 QStringLiteral("(%1 extent signal(s))").arg(extent.count()));
-}
-
-// A line of /proc/self/status ("VmRSS", "VmHWM") in MiB; -1 when unknown.
-double status_mib(const char* key) {
-  QFile file(QStringLiteral("/proc/self/status"));
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray prefix = QByteArray(key) + ':';
-  for (const QByteArray& line : file.readAll().split('\n'))
-    if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return -1;
-}
-
-// Starts a new peak: VmHWM is the current resident size again (Linux).
-void reset_peak() {
-  QFile file(QStringLiteral("/proc/self/clear_refs"));
-  if (file.open(QIODevice::WriteOnly)) file.write("5");
 }
 
 // Each shift on a shown grid loaded from a 2,477 x 2,477 CSV of 401 numbers

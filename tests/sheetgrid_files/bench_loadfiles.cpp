@@ -21,11 +21,14 @@
 #include <ctime>
 #include <set>
 
+#include "common/procstatus.h"
 #include "common/workbookparts.h"
 #include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
 
 namespace {
+
+using trelvo::test::status_mib;
 
 // A one-sheet workbook with the given rows and shared strings.
 QByteArray workbook(const QByteArray& rows, const QByteArray& strings) {
@@ -137,15 +140,6 @@ QByteArray short_formulas_csv(bool chained) {
       out += (r == 1 ? QByteArray("=1*2") : "=B" + QByteArray::number(r - 1) + "*2") + ",=A" + n + "*2\n";
   }
   return out;
-}
-
-double status_mib(const char* key) {
-  QFile file(QStringLiteral("/proc/self/status"));
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray prefix = QByteArray(key) + ':';
-  for (const QByteArray& line : file.readAll().split('\n'))
-    if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return -1;
 }
 
 // What a child's exit status says the load ended in.
