@@ -33,6 +33,7 @@ import base64
 import itertools
 import os
 import resource
+import struct
 import subprocess
 import sys
 import tempfile
@@ -90,6 +91,30 @@ def write_workbook(path, parts, level=9):
             with z.open(name, "w", force_zip64=False) as f:
                 for piece in ([content] if isinstance(content, (str, bytes)) else content):
                     f.write(piece.encode() if isinstance(piece, str) else piece)
+
+
+def claiming_the_rest(path, parts, claimants):
+    """write_workbook, then the members named in `claimants` state, in their
+    local and central headers, that their data runs to the central
+    directory: each claims the bytes of the members after it."""
+    write_workbook(path, parts)
+    with open(path, "r+b") as f:
+        data = bytearray(f.read())
+        eocd = data.rindex(b"PK\x05\x06")
+        count, _, cd_offset = struct.unpack_from("<HII", data, eocd + 10)
+        at = cd_offset
+        for _ in range(count):
+            name_len, extra_len, comment_len = struct.unpack_from("<HHH", data, at + 28)
+            local = struct.unpack_from("<I", data, at + 42)[0]
+            name = data[at + 46:at + 46 + name_len].decode()
+            if name in claimants:
+                local_name, local_extra = struct.unpack_from("<HH", data, local + 26)
+                claim = cd_offset - (local + 30 + local_name + local_extra)
+                struct.pack_into("<I", data, at + 20, claim)
+                struct.pack_into("<I", data, local + 18, claim)
+            at += 46 + name_len + extra_len + comment_len
+        f.seek(0)
+        f.write(data)
 
 
 def styles(fmt, xf_count):
@@ -571,6 +596,13 @@ CASES = [
         "xl/worksheets/sheet1.xml": sheet_with(entity_runs("&gt;", 800_000_000, where="attribute")),
         "xl/sharedStrings.xml": strings_with(entity_runs("&gt;", 40_000_000, where="attribute")),
         "xl/styles.xml": styles_with(entity_runs("&gt;", 40_000_000, where="attribute"))})),
+    # The zip directory: the sheet claims the rest of the archive, the shared
+    # strings after it included, so that the stated sizes would pay for more
+    # markup than the file holds (a damaged archive, refused as it opens).
+    ("sheet and strings claiming the rest of the archive", lambda p: claiming_the_rest(p, {
+        "xl/sharedStrings.xml": strings_with(entity_runs("&lt;", 440_000_000)),
+        "xl/worksheets/sheet1.xml": sheet_with(entity_runs("&lt;", 440_000_000))},
+        {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"})),
     ("valid: 500,000 rows x 4", lambda p: write_workbook(p, {"xl/worksheets/sheet1.xml": valid_sheet(500_000),
                                                              "xl/sharedStrings.xml": f'<sst xmlns="{MAIN}"><si><t>x</t></si></sst>'})),
 ]
@@ -591,6 +623,7 @@ EXPECTED = {
     "80 million empty <row/>": REFUSED,  # past the grid's rows
     "100,000 number formats of 4,096": REFUSED,  # past the number formats' total
     "2,100,001 filled cells": REFUSED,  # past the cells one load may fill
+    "sheet and strings claiming the rest of the archive": REFUSED,  # members sharing bytes
     "valid: 500,000 rows x 4": LOADS,
     "plain: 60,000 rows of 1": LOADS,
     "plain: 1,048,576 rows of 1.5, level 1": LOADS,
