@@ -358,6 +358,25 @@ std::string refusal(ByteSource source, qsizetype size = XmlPart::kPieceBytes) {
   }
 }
 
+// The start elements read from `doc`, in pieces of `size` bytes, before it
+// was refused, and the refusal's text ("" when it loaded whole).
+struct Refused {
+  int read = 0;
+  std::string what;
+};
+Refused read_until_refused(const QByteArray& doc, qsizetype size) {
+  Refused r;
+  XmlBudget budget(parser_only());
+  XmlPart xml(pieces(doc), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Values);
+  xml.setPieceBytes(size);
+  try {
+    while (xml.nextStart()) ++r.read;
+  } catch (const IoError& e) {
+    r.what = e.what();
+  }
+  return r;
+}
+
 // A part too long to hold: `head`, then `filler` for 64 MiB. Counts the
 // bytes given.
 ByteSource endless(const QByteArray& head, const QByteArray& filler, qint64& given) {
@@ -430,17 +449,13 @@ TEST(XmlPartRefuses, StructureLimitsAtTheTokenThatPassesThem) {
   for (const auto& c : cases) {
     const QByteArray doc = c.name == std::string("Doctype") ? c.tail + ok : ok + "\n" + c.tail;
     // The elements before the refusal are read first.
-    XmlBudget budget(parser_only());
-    XmlPart xml(pieces(doc), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Values);
-    xml.setPieceBytes(5);
-    int read = 0;
-    try {
-      while (xml.nextStart()) ++read;
+    const Refused r = read_until_refused(doc, 5);
+    if (r.what.empty()) {
       ADD_FAILURE() << c.name << " loaded";
-    } catch (const IoError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
-      if (c.name != std::string("Doctype")) EXPECT_GE(read, 3) << c.name;
+      continue;
     }
+    EXPECT_NE(r.what.find(c.refusal), std::string::npos) << c.name << ": " << r.what;
+    if (c.name != std::string("Doctype")) EXPECT_GE(r.read, 3) << c.name;
   }
 }
 namespace {
@@ -569,17 +584,13 @@ TEST(XmlPartRefuses, NamesPastTheirCapAtTheirTag) {
   for (const auto& c : cases) {
     for (const qsizetype size : {qsizetype{5}, qsizetype{4096}, XmlPart::kPieceBytes}) {
       EXPECT_EQ(refusal(pieces(ok + "\n" + c.within + "</w>"), size), "") << c.name << ", pieces of " << size;
-      XmlBudget budget(parser_only());
-      XmlPart xml(pieces(ok + "\n" + c.over + "</w>"), QStringLiteral("xl/part.xml"), budget, XmlBudget::Part::Values);
-      xml.setPieceBytes(size);
-      int read = 0;
-      try {
-        while (xml.nextStart()) ++read;
+      const Refused r = read_until_refused(ok + "\n" + c.over + "</w>", size);
+      if (r.what.empty()) {
         ADD_FAILURE() << c.name << " loaded";
-      } catch (const IoError& e) {
-        EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
-        EXPECT_EQ(read, 3) << c.name;
+        continue;
       }
+      EXPECT_NE(r.what.find(c.refusal), std::string::npos) << c.name << ": " << r.what;
+      EXPECT_EQ(r.read, 3) << c.name;
     }
   }
 }
