@@ -389,6 +389,42 @@ TEST_P(XlsxWriteCheck, SaveThatLoadsBackOtherwiseFails) {
 INSTANTIATE_TEST_SUITE_P(Files, XlsxWriteCheck, ::testing::ValuesIn(kTampered),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The members the load reads through are checked by it: a save whose sheet
+// or shared strings hold a wrong CRC-32 fails.
+TEST(XlsxWriteCheckMembers, WrongCrcOfAMemberTheLoadReads) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.xlsx");
+  const TextRows rows = {{"abc", "x"}, {"", "7"}};
+  trelvo::io::write_xlsx(path, rows);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray saved = file.readAll();
+  for (const char* wrong : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
+    trelvo::io::ZipReader zip(saved, 1 << 30);
+    std::vector<trelvo::test::ZipMember> members;
+    std::vector<trelvo::test::PackedMember> packed;
+    for (const QString& name : zip.names()) {
+      const QByteArray data = zip.read(name);
+      if (name != QLatin1String(wrong)) {
+        members.push_back({name.toUtf8(), data, true});
+        continue;
+      }
+      const auto crc = static_cast<std::uint32_t>(
+          crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
+      packed.push_back({name.toUtf8(), trelvo::test::zipdetail::raw_deflate(data), crc ^ 1u,
+                        static_cast<std::uint32_t>(data.size())});
+    }
+    ASSERT_EQ(packed.size(), 1u) << wrong;
+    try {
+      trelvo::io::check_written_xlsx(trelvo::test::zip_archive(members, packed), rows);
+      ADD_FAILURE() << wrong << " passed";
+    } catch (const IoError& e) {
+      EXPECT_NE(std::string(e.what()).find("Bad CRC-32 for file '" + std::string(wrong) + "'"), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 TEST_F(XlsxWrite, UnwritableFolderThrows) {
   EXPECT_THROW(trelvo::io::write_xlsx(dir.filePath("missing/out.xlsx"), {{"1"}}), IoError);
 }

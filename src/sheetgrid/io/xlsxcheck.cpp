@@ -35,14 +35,15 @@ XmlAllowance own_save_allowance() {
   return a;
 }
 
-// Every member's size and CRC-32, and that each XML member is well-formed.
-// The sheet and the shared strings, whose XML the load reads, are only
-// inflated here.
+// The size and CRC-32 of every member the load does not read through (the
+// load checks those of the sheet and the shared strings as it reads them to
+// their end), and that each XML member among them is well-formed.
 void check_members(const QByteArray& workbook) {
   ZipReader zip(workbook, std::numeric_limits<qint64>::max());
   for (const QString& name : zip.names()) {
+    if (name == kSheet || name == kSharedStrings) continue;
     const bool xml = name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"));
-    if (xml && name != kSheet && name != kSharedStrings) {
+    if (xml) {
       XmlBudget budget(own_save_allowance());
       auto member = std::make_shared<ZipReader::Member>(zip.open(name));
       budget.begin_part(member->compressed_size());
