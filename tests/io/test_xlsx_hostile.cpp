@@ -655,6 +655,19 @@ const DamagedZip kDamaged[] = {
     {"MemberClaimsTheNextOnesBytes",
      [] { return with_directory_field(with_directory_field(zip_with_body(deflated_text()), 0, 20, 60), 0, 24, 60); },
      "b", "The archive is damaged: the data of 'b' and 'a' take the same bytes"},
+    // "b" and its stated size, CRC-32 right, reaching exactly to the end of
+    // the local header of "a" (30 bytes and its name) and no further.
+    {"MemberClaimsOnlyTheNextOnesLocalHeader",
+     [] {
+       const QByteArray archive = zip_with_body(deflated_text());
+       const QByteArray claimed = archive.mid(31, 6 + 31);
+       const auto crc = static_cast<std::uint32_t>(
+           crc32(0L, reinterpret_cast<const Bytef*>(claimed.constData()), static_cast<uInt>(claimed.size())));
+       const auto size = static_cast<std::uint32_t>(claimed.size());
+       return with_directory_field(
+           with_directory_field(with_directory_field(archive, 0, 16, crc), 0, 20, size), 0, 24, size);
+     },
+     "b", "The archive is damaged: the data of 'b' and 'a' take the same bytes"},
     // "a" moved past the end record, into the archive's comment or into
     // bytes after the archive.
     {"MemberInTheArchiveComment", [] { return with_member_after_the_end(true); }, "a",
