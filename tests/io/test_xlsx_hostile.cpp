@@ -627,13 +627,13 @@ QByteArray with_directory_field(QByteArray archive, int index, int at, std::uint
 // after the end record: as the archive's comment, or as bytes after it.
 QByteArray with_member_after_the_end(bool as_comment) {
   const QByteArray archive = zip_with_body(deflated_text());
-  const qsizetype a_at = 31 + 6;
+  const qsizetype a_at = 31 + 6;  // after "b": its local header, name and data
   const qsizetype a_entry = archive.lastIndexOf("PK\x01\x02", archive.lastIndexOf("PK\x05\x06"));
-  const qsizetype first_entry = qFromLittleEndian<quint32>(archive.constData() + archive.size() - 22 + 16);
-  const QByteArray member_a = archive.mid(a_at, first_entry - a_at);
-  QByteArray out = archive.left(a_at) + archive.mid(first_entry);
-  const qsizetype shift = first_entry - a_at;
-  qToLittleEndian<quint32>(static_cast<quint32>(first_entry - shift), out.data() + out.size() - 22 + 16);
+  const qsizetype directory = qFromLittleEndian<quint32>(archive.constData() + archive.size() - 22 + 16);
+  const QByteArray member_a = archive.mid(a_at, directory - a_at);
+  QByteArray out = archive.left(a_at) + archive.mid(directory);
+  const qsizetype shift = member_a.size();
+  qToLittleEndian<quint32>(static_cast<quint32>(directory - shift), out.data() + out.size() - 22 + 16);
   // The entry of "a", the last, points where the end record ends.
   qToLittleEndian<quint32>(static_cast<quint32>(out.size()), out.data() + (a_entry - shift) + 42);
   if (as_comment) qToLittleEndian<quint16>(static_cast<quint16>(member_a.size()), out.data() + out.size() - 2);
@@ -655,8 +655,8 @@ const DamagedZip kDamaged[] = {
     {"MemberClaimsTheNextOnesBytes",
      [] { return with_directory_field(with_directory_field(zip_with_body(deflated_text()), 0, 20, 60), 0, 24, 60); },
      "b", "The archive is damaged: the data of 'b' and 'a' take the same bytes"},
-    // "b" and its stated size, CRC-32 right, reaching exactly to the end of
-    // the local header of "a" (30 bytes and its name) and no further.
+    // The stated size of "b" (CRC-32 right) reaching exactly to the end of
+    // the local header of "a" (30 bytes and its name), and no further.
     {"MemberClaimsOnlyTheNextOnesLocalHeader",
      [] {
        const QByteArray archive = zip_with_body(deflated_text());
