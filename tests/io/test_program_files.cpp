@@ -4,7 +4,11 @@
 // as those programs write them.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <functional>
+#include <tuple>
 
 #include "common/zipwriter.h"
 #include "sheetgrid/io/xls.h"
@@ -241,5 +245,144 @@ TEST(TallFormulaSheets, LongFormulaHas200Characters) {
   EXPECT_EQ(long_formula("1").replace("&gt;", ">").size(), 200);
   EXPECT_EQ(long_formula("1048576").replace("&gt;", ">").size(), 200);
 }
+
+// Workbooks as they arrive from elsewhere: the programs' files and a save of
+// this program's, as bytes.
+struct SourceWorkbook {
+  const char* name;
+  std::function<QByteArray()> bytes;
+};
+void PrintTo(const SourceWorkbook& w, std::ostream* os) { *os << w.name; }
+
+QByteArray file_bytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) ADD_FAILURE() << "cannot read " << path.toStdString();
+  return file.readAll();
+}
+
+QByteArray own_save() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("own.xlsx");
+  trelvo::io::write_xlsx(path, {{"x", "", "3"},
+                                {" ", "=A1*2", "2.50"},
+                                {"", QStringLiteral("中文"), "line\nbreak"}});
+  return file_bytes(path);
+}
+
+const SourceWorkbook kSources[] = {
+    {"LibreOffice", [] { return file_bytes(program_file("libreoffice.xlsx")); }},
+    {"Gnumeric", [] { return file_bytes(program_file("gnumeric.xlsx")); }},
+    {"Openpyxl",
+     [] {
+       return file_bytes(QString::fromLocal8Bit(qgetenv("TRELVO_SOURCE_DIR")) +
+                         QStringLiteral("/tests/data/io/openpyxl_values.xlsx"));
+     }},
+    {"OwnSave", own_save},
+};
+
+// The archive with an archive comment of `stated` bytes, of which `comment`
+// is written. The archive must have none.
+QByteArray with_comment(QByteArray archive, const QByteArray& comment, qsizetype stated) {
+  EXPECT_TRUE(archive.endsWith(QByteArray(2, '\0')) && archive.mid(archive.size() - 22, 4) == "PK\x05\x06");
+  archive[archive.size() - 2] = static_cast<char>(stated & 0xFF);
+  archive[archive.size() - 1] = static_cast<char>(stated >> 8);
+  return archive + comment;
+}
+
+QByteArray with_comment(const QByteArray& archive, const QByteArray& comment) {
+  return with_comment(archive, comment, comment.size());
+}
+
+// What a load gives of every sheet: its list, its active sheet, and each
+// sheet's name, extent and cells.
+std::vector<std::string> workbook_cells(const QByteArray& file) {
+  const trelvo::io::XlsxReader reader(file);
+  std::vector<std::string> out{reader.sheetNames().join(QLatin1Char('|')).toStdString(),
+                               "active " + std::to_string(reader.activeSheet())};
+  for (int s = 0; s < reader.sheetNames().size(); ++s) {
+    const Table t = reader.readSheet(s);
+    out.push_back(t.sheet_name.toStdString() + " " + std::to_string(t.height) + "x" + std::to_string(t.width));
+    for (const trelvo::io::Cell& c : t.cells) {
+      out.push_back(std::to_string(c.row) + "," + std::to_string(c.col) + " " + c.text.toStdString());
+    }
+  }
+  return out;
+}
+
+// Bytes after a workbook's archive, which a web server that prints a line
+// end after a download, or padding, leaves there.
+struct Trailer {
+  const char* name;
+  std::function<QByteArray(const QByteArray&)> file;
+};
+void PrintTo(const Trailer& t, std::ostream* os) { *os << t.name; }
+
+QByteArray web_page() {
+  QByteArray page = "<!DOCTYPE html>\n<html><head><title>Download</title></head><body>\n";
+  for (int i = 0; page.size() < 2'980; ++i) page += "<p>Line " + QByteArray::number(i) + " of the page.</p>\n";
+  return page + "</body></html>\n";
+}
+
+const Trailer kTrailers[] = {
+    {"Newline", [](const QByteArray& a) { return a + "\n"; }},
+    {"CrLf", [](const QByteArray& a) { return a + "\r\n"; }},
+    {"ThreeBlanks", [](const QByteArray& a) { return a + "   "; }},
+    {"ZeroBlockOf512", [](const QByteArray& a) { return a + QByteArray(512, '\0'); }},
+    {"WebPageOf3000", [](const QByteArray& a) { return a + web_page(); }},
+    {"CommentThenNewline", [](const QByteArray& a) { return with_comment(a, "Exported for download") + "\n"; }},
+    // A comment said to be longer than what is left of the file.
+    {"CommentCutShort", [](const QByteArray& a) { return with_comment(a, "Exported", 40); }},
+    // The record's signature inside a comment that ends at the file's end.
+    {"CommentHoldingTheSignature",
+     [](const QByteArray& a) { return with_comment(a, "PK\x05\x06" + QByteArray(30, 'x')); }},
+};
+
+class StrayBytes : public testing::TestWithParam<std::tuple<SourceWorkbook, Trailer>> {};
+
+// The workbook loads as it does without them, every sheet and every cell.
+TEST_P(StrayBytes, LoadAsTheWorkbookWithout) {
+  const QByteArray archive = std::get<0>(GetParam()).bytes();
+  const std::vector<std::string> expected = workbook_cells(archive);
+  ASSERT_GT(expected.size(), 3u);
+  try {
+    EXPECT_EQ(workbook_cells(std::get<1>(GetParam()).file(archive)), expected);
+  } catch (const trelvo::io::IoError& e) {
+    FAIL() << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, StrayBytes, testing::Combine(testing::ValuesIn(kSources), testing::ValuesIn(kTrailers)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// What is not an archive stays refused, stray bytes after it or not.
+class NotAnArchive : public testing::TestWithParam<Trailer> {};
+
+TEST_P(NotAnArchive, Refused) {
+  const QByteArray file = GetParam().file(file_bytes(program_file("libreoffice.xlsx")));
+  try {
+    trelvo::io::XlsxReader reader(file);
+    FAIL() << "opened";
+  } catch (const trelvo::io::IoError& e) {
+    EXPECT_STREQ(e.what(), "File is not a zip file");
+  }
+}
+
+const Trailer kNotArchives[] = {
+    // Bytes before the first member, the offsets not moved by as many.
+    {"PrefixWithUnadjustedOffsets", [](const QByteArray& a) { return QByteArray(100, 'x') + a; }},
+    {"PrefixWithUnadjustedOffsetsThenNewline", [](const QByteArray& a) { return QByteArray(100, 'x') + a + "\n"; }},
+    {"EndRecordCutShort", [](const QByteArray& a) { return a.chopped(1); }},
+    {"EndRecordCutShortThenNewline", [](const QByteArray& a) { return a.chopped(5) + "\n"; }},
+    // The last signature is taken, and its record is not whole.
+    {"SignatureAfterTheArchive", [](const QByteArray& a) { return a + "PK\x05\x06"; }},
+    // The last signature is taken, and its record points nowhere.
+    {"SignatureInACommentThenNewline",
+     [](const QByteArray& a) { return with_comment(a, "PK\x05\x06" + QByteArray(30, 'x')) + "\n"; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, NotAnArchive, testing::ValuesIn(kNotArchives),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cctype>
+#include <functional>
 #include <random>
 
 #include "common/workbookparts.h"
@@ -353,6 +355,9 @@ const TamperedSave kTampered[] = {
     {"EntityTheLoadRefuses", "xl/sharedStrings.xml", "<sst", "<!DOCTYPE sst [<!ENTITY e \"x\">]><sst",
      "Document type declarations are not allowed"},
     {"PlaceOfACell", "xl/worksheets/sheet1.xml", "r=\"B2\"", "r=\"C2\"", "the cell B2 does not load back"},
+    {"CellThatWasNeverWritten", "xl/worksheets/sheet1.xml", "</sheetData>",
+     "<row r=\"5\"><c r=\"D5\" t=\"inlineStr\"><is><t>z</t></is></c></row></sheetData>",
+     "a cell at D5 that was not written"},
 };
 
 class XlsxWriteCheck : public ::testing::TestWithParam<TamperedSave> {};
@@ -424,6 +429,114 @@ TEST(XlsxWriteCheckMembers, WrongCrcOfAMemberTheLoadReads) {
     }
   }
 }
+
+// A real save with one member rebuilt by `damage` (given its inflated bytes,
+// it returns the member as it goes into the archive); every other member is
+// deflated again, sizes and CRCs right.
+QByteArray save_with_member(const QByteArray& saved, const QString& damaged,
+                            const std::function<trelvo::test::PackedMember(const QByteArray&)>& damage) {
+  trelvo::io::ZipReader zip(saved, 1 << 30);
+  std::vector<trelvo::test::ZipMember> members;
+  std::vector<trelvo::test::PackedMember> packed;
+  for (const QString& name : zip.names()) {
+    const QByteArray data = zip.read(name);
+    if (name == damaged) {
+      packed.push_back(damage(data));
+      packed.back().name = name.toUtf8();
+    } else {
+      members.push_back({name.toUtf8(), data, true});
+    }
+  }
+  if (packed.size() != 1) ADD_FAILURE() << "the save holds no member " << damaged.toStdString();
+  return trelvo::test::zip_archive(members, packed);
+}
+
+std::uint32_t crc_of(const QByteArray& data) {
+  return static_cast<std::uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
+}
+
+trelvo::test::PackedMember deflated(const QByteArray& data) {
+  return {{}, trelvo::test::zipdetail::raw_deflate(data), crc_of(data), static_cast<std::uint32_t>(data.size())};
+}
+
+// A damage of one member and the fault the check names (%1: the member).
+struct MemberDamage {
+  const char* name;
+  std::function<trelvo::test::PackedMember(const QByteArray&)> damage;
+  const char* fault;
+};
+
+const MemberDamage kDamages[] = {
+    {"WrongCrc",
+     [](const QByteArray& data) {
+       auto m = deflated(data);
+       m.crc ^= 1u;
+       return m;
+     },
+     "Bad CRC-32 for file '%1'"},
+    // An ampersand that starts no reference, CRC right.
+    {"BadXml",
+     [](QByteArray data) {
+       const qsizetype at = data.lastIndexOf("><");
+       if (at < 0) ADD_FAILURE() << data.constData();
+       return deflated(data.insert(at + 1, '&'));
+     },
+     " in '%1' (line "},
+    // The deflate stream cut in half, the directory stating the half.
+    {"CutShort",
+     [](const QByteArray& data) {
+       auto m = deflated(data);
+       m.body.truncate(m.body.size() / 2);
+       return m;
+     },
+     "The archive is damaged: the data of '%1' runs past the"},
+};
+
+// Members the load does not read are checked beside it: a save with any of
+// them damaged fails.
+struct DamagedSaveMember {
+  const char* member;
+  const MemberDamage* damage;
+};
+void PrintTo(const DamagedSaveMember& d, std::ostream* os) { *os << d.member << ' ' << d.damage->name; }
+
+class XlsxWriteCheckUnreadMembers : public ::testing::TestWithParam<DamagedSaveMember> {};
+
+TEST_P(XlsxWriteCheckUnreadMembers, DamagedMemberFailsTheCheck) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.xlsx");
+  const TextRows rows = {{"abc", "x"}, {"", "7"}};
+  trelvo::io::write_xlsx(path, rows);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString member = QLatin1String(GetParam().member);
+  const QByteArray damaged = save_with_member(file.readAll(), member, GetParam().damage->damage);
+  const std::string fault = QString::fromLatin1(GetParam().damage->fault).arg(member).toStdString();
+  try {
+    trelvo::io::check_written_xlsx(damaged, rows);
+    FAIL() << "passed";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
+  }
+}
+
+std::vector<DamagedSaveMember> damaged_save_members() {
+  std::vector<DamagedSaveMember> out;
+  for (const char* member : {"docProps/app.xml", "docProps/core.xml", "_rels/.rels", "xl/theme/theme1.xml"}) {
+    for (const MemberDamage& d : kDamages) out.push_back({member, &d});
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, XlsxWriteCheckUnreadMembers, ::testing::ValuesIn(damaged_save_members()),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.member) + "_" + info.param.damage->name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 TEST_F(XlsxWrite, UnwritableFolderThrows) {
   EXPECT_THROW(trelvo::io::write_xlsx(dir.filePath("missing/out.xlsx"), {{"1"}}), IoError);

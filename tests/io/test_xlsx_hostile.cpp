@@ -623,6 +623,23 @@ QByteArray with_directory_field(QByteArray archive, int index, int at, std::uint
   return archive;
 }
 
+// The archive of zip_with_body with member "a" (local header and data) moved
+// after the end record: as the archive's comment, or as bytes after it.
+QByteArray with_member_after_the_end(bool as_comment) {
+  const QByteArray archive = zip_with_body(deflated_text());
+  const qsizetype a_at = 31 + 6;  // after "b": its local header, name and data
+  const qsizetype a_entry = archive.lastIndexOf("PK\x01\x02", archive.lastIndexOf("PK\x05\x06"));
+  const qsizetype directory = qFromLittleEndian<quint32>(archive.constData() + archive.size() - 22 + 16);
+  const QByteArray member_a = archive.mid(a_at, directory - a_at);
+  QByteArray out = archive.left(a_at) + archive.mid(directory);
+  const qsizetype shift = member_a.size();
+  qToLittleEndian<quint32>(static_cast<quint32>(directory - shift), out.data() + out.size() - 22 + 16);
+  // The entry of "a", the last, points where the end record ends.
+  qToLittleEndian<quint32>(static_cast<quint32>(out.size()), out.data() + (a_entry - shift) + 42);
+  if (as_comment) qToLittleEndian<quint16>(static_cast<quint16>(member_a.size()), out.data() + out.size() - 2);
+  return out + member_a;
+}
+
 const DamagedZip kDamaged[] = {
     {"StreamEndsBeforeItsStatedSize", [] { return zip_with_body(deflated_text() + QByteArray(4'000, 'x')); }, "a",
      "The archive is damaged: the data of 'a' ends 4000 bytes before the"},
@@ -638,6 +655,25 @@ const DamagedZip kDamaged[] = {
     {"MemberClaimsTheNextOnesBytes",
      [] { return with_directory_field(with_directory_field(zip_with_body(deflated_text()), 0, 20, 60), 0, 24, 60); },
      "b", "The archive is damaged: the data of 'b' and 'a' take the same bytes"},
+    // The stated size of "b" (CRC-32 right) reaching exactly to the end of
+    // the local header of "a" (30 bytes and its name), and no further.
+    {"MemberClaimsOnlyTheNextOnesLocalHeader",
+     [] {
+       const QByteArray archive = zip_with_body(deflated_text());
+       const QByteArray claimed = archive.mid(31, 6 + 31);
+       const auto crc = static_cast<std::uint32_t>(
+           crc32(0L, reinterpret_cast<const Bytef*>(claimed.constData()), static_cast<uInt>(claimed.size())));
+       const auto size = static_cast<std::uint32_t>(claimed.size());
+       return with_directory_field(
+           with_directory_field(with_directory_field(archive, 0, 16, crc), 0, 20, size), 0, 24, size);
+     },
+     "b", "The archive is damaged: the data of 'b' and 'a' take the same bytes"},
+    // "a" moved past the end record, into the archive's comment or into
+    // bytes after the archive.
+    {"MemberInTheArchiveComment", [] { return with_member_after_the_end(true); }, "a",
+     "The archive is damaged: the data of the archive's directory and 'a' take the same bytes"},
+    {"MemberInTheBytesAfterTheArchive", [] { return with_member_after_the_end(false); }, "a",
+     "The archive is damaged: the data of the archive's directory and 'a' take the same bytes"},
     {"MemberRunsIntoTheDirectory",
      [] {
        const QByteArray body = deflated_text();

@@ -28,6 +28,29 @@ quint32 u32(const QByteArray& b, qint64 at) {
 
 [[noreturn]] void not_a_zip() { throw IoError(std::string("File is not a zip file")); }
 
+// Where the end-of-central-directory record starts. The record nearest to
+// the end whose comment ends at the file's end is taken first, so a comment
+// holding the record's signature still reads. Failing that, the last
+// signature within the last 64 KiB + 22 bytes is taken if its 22 bytes are
+// whole, as Python's zipfile takes it: bytes after the comment (a newline or
+// padding a download added) are not part of the archive, and a comment said
+// to run past the file's end is cut there. Looks at no byte before those
+// 64 KiB + 22, and at each position once. Throws "File is not a zip file"
+// when there is no whole record.
+qint64 find_end_record(const QByteArray& archive) {
+  constexpr qint64 kRecord = 22;
+  const qint64 n = archive.size();
+  const qint64 lowest = std::max<qint64>(0, n - kRecord - 65536);
+  qint64 last = -1;
+  for (qint64 at = n - 4; at >= lowest; --at) {
+    if (u32(archive, at) != kEndOfDirectory) continue;
+    if (last < 0) last = at;
+    if (at + kRecord <= n && at + kRecord + u16(archive, at + 20) == n) return at;
+  }
+  if (last < 0 || last + kRecord > n) not_a_zip();
+  return last;
+}
+
 // The bytes one member (its local header and data) or the directory takes.
 struct Claim {
   qint64 start = 0;
@@ -59,16 +82,7 @@ void refuse_overlaps(std::vector<Claim>& claims) {
 ZipReader::ZipReader(const QByteArray& archive, qint64 max_decompressed)
     : archive_(archive), budget_(max_decompressed) {
   const qint64 n = archive_.size();
-  if (n < 22) not_a_zip();
-  // The end record is the last 22 bytes, or sits before a comment of up to 65535 bytes.
-  qint64 end = -1;
-  for (qint64 at = n - 22; at >= 0 && at >= n - 22 - 65535; --at) {
-    if (u32(archive_, at) == kEndOfDirectory && at + 22 + u16(archive_, at + 20) == n) {
-      end = at;
-      break;
-    }
-  }
-  if (end < 0) not_a_zip();
+  const qint64 end = find_end_record(archive_);
   const quint16 count = u16(archive_, end + 10);
   const quint32 dir_size = u32(archive_, end + 12);
   const quint32 dir_offset = u32(archive_, end + 16);
@@ -80,7 +94,9 @@ ZipReader::ZipReader(const QByteArray& archive, qint64 max_decompressed)
   const qint64 dir_end = static_cast<qint64>(dir_offset) + dir_size;
   // No two members, and no member and the directory, take the same bytes:
   // each part is judged by the bytes it takes, so none may count another's.
-  std::vector<Claim> claims{{dir_offset, end + 22, QString()}};
+  // The directory's claim runs to the file's end, so that no member lies in
+  // the archive's comment or in bytes after it.
+  std::vector<Claim> claims{{dir_offset, n, QString()}};
   for (quint32 i = 0; i < count; ++i) {
     if (at + 46 > dir_end || u32(archive_, at) != kDirectoryEntry) not_a_zip();
     Entry e;

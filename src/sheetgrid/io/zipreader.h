@@ -14,10 +14,12 @@ class ZipReader {
  public:
   // Indexes the archive's central directory. At most `max_decompressed` bytes
   // are decompressed over the reader's lifetime, counted while inflating.
+  // Bytes after the end record and its comment are no part of the archive.
   // Throws IoError "File is not a zip file" when the central directory is
   // missing, truncated or inconsistent, and "The archive is damaged: ..."
   // when two members (local header and data), or a member and the central
-  // directory, take the same bytes.
+  // directory, take the same bytes; the directory takes every byte from its
+  // start to the file's end.
   ZipReader(const QByteArray& archive, qint64 max_decompressed);
 
   bool contains(const QString& name) const { return entries_.contains(name); }
