@@ -418,7 +418,8 @@ class GridExtendTest : public QObject {
       out.places << QStringLiteral("row titles ") + titles.join(QLatin1Char(','));
       QStringList ranges;
       for (const QTableWidgetSelectionRange& r : grid->selectedRanges())
-        ranges << QStringLiteral("(%1,%2)-(%3,%4)").arg(r.topRow()).arg(r.leftColumn()).arg(r.bottomRow()).arg(r.rightColumn());
+        ranges << QStringLiteral("(%1,%2)-(%3,%4)")
+                      .arg(r.topRow()).arg(r.leftColumn()).arg(r.bottomRow()).arg(r.rightColumn());
       out.places << QStringLiteral("selection ") + ranges.join(QLatin1Char(' '));
       out.places << QStringLiteral("current %1,%2").arg(grid->currentRow()).arg(grid->currentColumn());
       if (!edit) return out;
