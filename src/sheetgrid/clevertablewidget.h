@@ -209,14 +209,19 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // selection, current cell, column widths and row states follow, no
   // cellChanged, and every persistent index (those Qt's handlers hold while
   // the grid adds a column: Tab's next cell, the pressed cell) moves with
-  // its cell, or goes with a removed column. Qt moves every item once per
-  // row for it (quadratic in the rows): on a grid of more than
-  // column_change_rows rows, unless a cell is being edited or the grid sorts
-  // itself, the items are taken out, the rows dropped, the columns changed,
-  // and rows and items put back instead, linear in the cells; the
-  // persistent indexes wait in spare rows meanwhile. The view is not laid
-  // out meanwhile (a self-extending grid refits once, at the end), so its
-  // headers, scroll bars and cells agree afterwards.
+  // its cell, or goes with a removed column. An open in-cell editor stays
+  // open over its cell's new place with its text, cursor and selection (its
+  // commit lands in its cell); one in a removed column is closed (on the
+  // current cell, committed into that cell first, as Qt does as the current
+  // cell leaves), never writing into another cell. Qt moves every item once
+  // per row for it (quadratic in the rows): on a grid of more than
+  // column_change_rows rows, unless the grid sorts itself, the items are
+  // taken out, the rows dropped, the columns changed, and rows and items put
+  // back instead, linear in the cells, an editor open or not; the
+  // persistent indexes (an open editor's among them) wait in spare rows
+  // meanwhile, and the editors are placed once they are back. The view is
+  // not laid out meanwhile (a self-extending grid refits once, at the end),
+  // so its headers, scroll bars and cells agree afterwards.
   void _change_columns(int at, int count);
   // What a block written into the grid leaves of the lines beyond it: a
   // paste keeps their cells, a load empties them.
@@ -577,6 +582,10 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // what it holds, and its box waits for the event loop: the commit runs
   // inside the editor's key and focus handling).
   void commitData(QWidget* editor) override;
+  // Qt's placing of the open editors over their cells, except while
+  // _change_columns has their indexes waiting on spare cells (it places
+  // them at its end).
+  void updateEditorGeometries() override;
 
  public slots:
   // Replaces a plain item by a formula cell of the same text; then the extent.
@@ -666,6 +675,8 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   bool warn_later_ = false;
   // Set while the double-click hook opens its editor.
   bool double_click_editor_ = false;
+  // Set while _change_columns holds the persistent indexes on spare cells.
+  bool editors_wait_ = false;
   // The double-click editor open now, and its cell.
   QPointer<QLineEdit> typed_editor_;
   QPersistentModelIndex typed_cell_;

@@ -2,9 +2,11 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -68,7 +70,7 @@ void CleverTableWidget::_change_columns(int at, int count) {
   const int rows = rowCount();
   const int columns = columnCount();
   if (count == 0 || at < 0 || at > columns || (count < 0 && at - count > columns)) return;
-  if (rows <= column_change_rows || state() == QAbstractItemView::EditingState || isSortingEnabled()) {
+  if (rows <= column_change_rows || isSortingEnabled()) {
     if (count > 0)
       model()->insertColumns(at, count);
     else
@@ -136,6 +138,11 @@ void CleverTableWidget::_change_columns(int at, int count) {
   // the fill waits for the end of the change (a bulk).
   (void)verticalHeader()->count();
   BulkGuard reshaping(*this);
+  // An open editor is placed over its cell once the change is done, not
+  // over the spare cell its index waits on meanwhile (see below): a place
+  // Qt cannot show (a hidden row) would hide it, and a hidden editor loses
+  // the focus and commits its text to that spare cell.
+  std::optional<QScopedValueRollback<bool>> editors_wait(std::in_place, editors_wait_, true);
   // Qt's persistent indexes into the rows would go with them, whereas Qt's
   // own column change keeps them, moved with their columns (those in removed
   // columns excepted): an index a Qt handler holds while the grid adds a
@@ -247,8 +254,16 @@ void CleverTableWidget::_change_columns(int at, int count) {
     const QSignalBlocker blocker(selectionModel());
     selectionModel()->select(carry_selection(follow.selection(), *model()), QItemSelectionModel::ClearAndSelect);
   }
-  // The header widths and scroll ranges were last computed without rows.
+  // The header widths and scroll ranges were last computed without rows;
+  // an open editor goes over its cell's new place (one whose column went
+  // is closed, as Qt's own change closes it).
+  editors_wait.reset();
   updateGeometries();
   viewport()->update();
   verticalHeader()->viewport()->update();
+}
+
+void CleverTableWidget::updateEditorGeometries() {
+  if (editors_wait_) return;
+  QTableWidget::updateEditorGeometries();
 }

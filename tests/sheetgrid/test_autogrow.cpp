@@ -6,12 +6,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -323,6 +325,139 @@ class GridExtendTest : public QObject {
     QCOMPARE(removed.count(), 0);
     QCOMPARE(grid->columnCount(), wide);
     check_view_agrees(*grid);
+  }
+
+  // A resize that changes the columns of a tall grid while an in-cell editor
+  // is open on B5 leaves the grid as the same resize without the editor
+  // does, and the editor open over B5 with its text, cursor and selection;
+  // what is typed next lands in B5. The columns change on the grid's spare
+  // rows, as without an editor, not by Qt moving every row's items.
+  void editorStaysOpenThroughResizeOfTallGrid_data() {
+    QTest::addColumn<bool>("by_tab");  // the editor opened by Tab from A5, else by a double-click on B5
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");  // empty: the window maximised
+    QTest::newRow("double-click, widened") << false << QSize(500, 400) << QSize(1400, 400);
+    QTest::newRow("Tab, widened") << true << QSize(500, 400) << QSize(1400, 400);
+    QTest::newRow("double-click, narrowed") << false << QSize(1400, 400) << QSize(500, 400);
+    QTest::newRow("double-click, window maximised") << false << QSize(400, 300) << QSize();
+  }
+  void editorStaysOpenThroughResizeOfTallGrid() {
+    QFETCH(bool, by_tab);
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    constexpr int rows = 3000;
+    // The grid's places after the resize; with `edit`, the editor's facts
+    // and B5 after "45" and Return.
+    struct Outcome {
+      QStringList places;
+      QStringList editor;
+      int columns_before = 0;
+      int columns_after = 0;
+      int most_rows = 0;
+    };
+    const auto resize = [&](bool edit) {
+      Outcome out;
+      QWidget window;
+      auto* layout = new QVBoxLayout(&window);
+      auto* grid = new CleverTableWidget(&window, 20, 3);
+      layout->addWidget(grid);
+      window.resize(from);
+      window.show();
+      if (!QTest::qWaitForWindowActive(&window)) return out;
+      {
+        CleverTableWidget::BulkGuard bulk(*grid);
+        for (int r = 0; r < rows; ++r) {
+          grid->set_cell_text(r, 0, QString::number(r));
+          grid->set_cell_text(r, 1, QString::number(2 * r));
+        }
+      }
+      grid->enable_infinite();
+      QCoreApplication::processEvents();
+      if (grid->rowCount() <= grid->column_change_rows) return out;
+      const QModelIndex b5 = grid->model()->index(4, 1);
+      const QPoint at = grid->visualRect(edit && by_tab ? grid->model()->index(4, 0) : b5).center();
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+      QPointer<QLineEdit> editor;
+      QRect place;
+      if (edit) {
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        if (by_tab && QApplication::focusWidget()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        editor = qobject_cast<QLineEdit*>(grid->indexWidget(b5));
+        if (!editor || !editor->hasFocus()) return out;
+        QTest::keyClicks(editor, QStringLiteral("123"));
+        QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+        place = editor->geometry();
+        out.editor << QStringLiteral("text %1 cursor %2 selected %3")
+                          .arg(editor->text()).arg(editor->cursorPosition()).arg(editor->selectedText());
+      }
+      out.columns_before = grid->columnCount();
+      const auto note_rows = [&] { out.most_rows = std::max(out.most_rows, grid->model()->rowCount()); };
+      QObject::connect(grid->model(), &QAbstractItemModel::columnsInserted, grid, note_rows);
+      QObject::connect(grid->model(), &QAbstractItemModel::columnsRemoved, grid, note_rows);
+      if (to.isEmpty())
+        window.showMaximized();
+      else
+        window.resize(to);
+      QCoreApplication::processEvents();
+      out.columns_after = grid->columnCount();
+
+      out.places << QStringLiteral("size %1 x %2").arg(grid->rowCount()).arg(grid->columnCount());
+      QStringList cells, titles;
+      for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+          if (const QTableWidgetItem* it = grid->item(r, c))
+            cells << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(cellText(it));
+      out.places << QStringLiteral("cells ") + cells.join(QLatin1Char(' '));
+      for (int c = 0; c < grid->columnCount(); ++c)
+        titles << (grid->horizontalHeaderItem(c) ? cellText(grid->horizontalHeaderItem(c)) : QStringLiteral("~"));
+      out.places << QStringLiteral("column titles ") + titles.join(QLatin1Char(','));
+      titles.clear();
+      for (int r = 0; r < grid->rowCount(); ++r)
+        titles << (grid->verticalHeaderItem(r) ? cellText(grid->verticalHeaderItem(r)) : QStringLiteral("~"));
+      out.places << QStringLiteral("row titles ") + titles.join(QLatin1Char(','));
+      QStringList ranges;
+      for (const QTableWidgetSelectionRange& r : grid->selectedRanges())
+        ranges << QStringLiteral("(%1,%2)-(%3,%4)")
+                      .arg(r.topRow()).arg(r.leftColumn()).arg(r.bottomRow()).arg(r.rightColumn());
+      out.places << QStringLiteral("selection ") + ranges.join(QLatin1Char(' '));
+      out.places << QStringLiteral("current %1,%2").arg(grid->currentRow()).arg(grid->currentColumn());
+      if (!edit) return out;
+
+      QStringList open;
+      for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+          if (grid->indexWidget(grid->model()->index(r, c))) open << QStringLiteral("%1,%2").arg(r).arg(c);
+      out.editor << QStringLiteral("open at ") + open.join(QLatin1Char(' '));
+      if (!editor || grid->indexWidget(b5) != editor) return out;
+      out.editor << QStringLiteral("text %1 cursor %2 selected %3")
+                        .arg(editor->text()).arg(editor->cursorPosition()).arg(editor->selectedText());
+      out.editor << QStringLiteral("focus %1 visible %2 in place %3 over B5 %4")
+                        .arg(editor->hasFocus()).arg(editor->isVisible()).arg(editor->geometry() == place)
+                        .arg(grid->visualRect(b5).contains(editor->geometry().center()));
+      QTest::keyClick(editor, Qt::Key_End);
+      QTest::keyClicks(editor, QStringLiteral("45"));
+      QTest::keyClick(editor, Qt::Key_Return);
+      QCoreApplication::processEvents();
+      const CleverTableWidgetItem* cell = asFormulaCell(grid->item(4, 1));
+      out.editor << QStringLiteral("B5 %1").arg(cell ? cell->rawText() : QStringLiteral("no formula cell"));
+      return out;
+    };
+
+    const Outcome plain = resize(false);
+    const Outcome edited = resize(true);
+    QVERIFY(!plain.places.isEmpty());
+    QVERIFY(!edited.places.isEmpty());
+    QVERIFY(edited.columns_after != edited.columns_before);
+    QVERIFY2(edited.most_rows > 0 && edited.most_rows < 10,
+             qPrintable(QStringLiteral("Qt changed the columns of %1 rows").arg(edited.most_rows)));
+    QCOMPARE(edited.places.size(), plain.places.size());
+    for (int i = 0; i < plain.places.size(); ++i) QCOMPARE(edited.places[i], plain.places[i]);
+    const QString typed = by_tab ? QStringLiteral("123") : QStringLiteral("8123");
+    const QString cursor = QStringLiteral("text %1 cursor %2 selected 3").arg(typed).arg(typed.size() - 1);
+    QCOMPARE(edited.editor, (QStringList{cursor, QStringLiteral("open at 4,1"), cursor,
+                                         QStringLiteral("focus 1 visible 1 in place 1 over B5 1"),
+                                         QStringLiteral("B5 %1").arg(typed + QStringLiteral("45"))}));
   }
 
   // A small table loaded into a tall grid that is scrolled or resized while

@@ -1,10 +1,13 @@
 // Column insertion and removal on a tall grid (items taken out and put back)
 // leaves the grid as Qt's own column insertion and removal do on a short one:
 // each operation runs both ways on the same grid and the results are compared.
+#include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -39,8 +42,21 @@ QString places(const std::vector<QPersistentModelIndex>& held) {
   return out.join(QLatin1Char(' '));
 }
 
-// Everything of the grid an operation may change, one fact a line.
-QStringList run(int change_rows, const QList<int>& block, const QPoint& current, const Operation& operation) {
+// How an in-cell editor is opened before the operation: none, by a
+// double-click on `cell`, or by Tab from the editor a double-click opened on
+// the cell before it. What is typed into it is "123", then the last digit
+// selected with Shift+Left.
+struct Editing {
+  enum Opener { None, DoubleClick, Tab } opener = None;
+  QPoint cell;  // (column, row)
+};
+
+// Everything of the grid an operation may change, one fact a line; with an
+// editor, its facts and the grid's cells once it is committed (Return).
+// `rows_at_change`, when given, is set to the most rows the grid's model
+// held as Qt changed its columns.
+QStringList run(int change_rows, const QList<int>& block, const QPoint& current, const Operation& operation,
+                const Editing& editing = {}, int* rows_at_change = nullptr) {
   CleverTableWidget grid;
   grid.resize(420, 300);
   grid.column_change_rows = change_rows;
@@ -65,6 +81,28 @@ QStringList run(int change_rows, const QList<int>& block, const QPoint& current,
     grid.selectionModel()->setCurrentIndex(grid.model()->index(current.y(), current.x()), QItemSelectionModel::NoUpdate);
   grid.verticalScrollBar()->setValue(5);
   QApplication::processEvents();
+  QPointer<QLineEdit> editor;
+  if (editing.opener != Editing::None) {
+    // The first rows hidden as well: while the columns change, the editor is
+    // never placed (and so hidden, and committed) anywhere but over its cell.
+    for (int r = 0; r < 3; ++r) grid.setRowHidden(r, true);
+    if (!QTest::qWaitForWindowActive(&grid)) return {QStringLiteral("window not active")};
+    const int column = editing.cell.x() - (editing.opener == Editing::Tab ? 1 : 0);
+    const QPoint at = grid.visualRect(grid.model()->index(editing.cell.y(), column)).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    if (editing.opener == Editing::Tab && QApplication::focusWidget())
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.model()->index(editing.cell.y(), editing.cell.x())));
+    if (!editor || !editor->hasFocus()) return {QStringLiteral("no editor")};
+    QTest::keyClicks(editor, QStringLiteral("123"));
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+  }
+  int most_rows = 0;
+  const auto note_rows = [&] { most_rows = std::max(most_rows, grid.model()->rowCount()); };
+  QObject::connect(grid.model(), &QAbstractItemModel::columnsInserted, &grid, note_rows);
+  QObject::connect(grid.model(), &QAbstractItemModel::columnsRemoved, &grid, note_rows);
 
   QSignalSpy changed(&grid, &QTableWidget::cellChanged);
   QSignalSpy extent(&grid, &CleverTableWidget::ContentsChangeSignal);
@@ -108,12 +146,33 @@ QStringList run(int change_rows, const QList<int>& block, const QPoint& current,
   facts << QStringLiteral("signals cellChanged %1 extent %2 rewritten %3 selection %4 current %5")
                .arg(changed.count()).arg(extent.count()).arg(rewritten.count()).arg(selection.count())
                .arg(current_cell.count());
+  if (rows_at_change) *rows_at_change = most_rows;
+  if (editing.opener == Editing::None) return facts;
+  QStringList open;
+  for (int r = 0; r < grid.rowCount(); ++r)
+    for (int c = 0; c < grid.columnCount(); ++c)
+      if (QWidget* w = grid.indexWidget(grid.model()->index(r, c)))
+        open << QStringLiteral("%1,%2%3").arg(r).arg(c).arg(w == editor ? QString() : QStringLiteral(" other"));
+  facts << QStringLiteral("editors at ") + open.join(QLatin1Char(' '));
+  if (editor && !open.isEmpty()) {
+    const QRect place = editor->geometry();
+    facts << QStringLiteral("editor text %1 cursor %2 selected %3 focus %4 visible %5 at %6,%7 %8x%9")
+                 .arg(editor->text()).arg(editor->cursorPosition()).arg(editor->selectedText())
+                 .arg(editor->hasFocus()).arg(editor->isVisible())
+                 .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("45"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  facts << QStringLiteral("cells after the commit ") + dump(grid);
   return facts;
 }
 
 }  // namespace
 
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Editing)
 
 class ColumnCountTest : public QObject {
   Q_OBJECT
@@ -161,6 +220,54 @@ class ColumnCountTest : public QObject {
     QFETCH(Operation, operation);
     const QStringList qt_way = run(1 << 30, block, current, operation);
     const QStringList refilled = run(0, block, current, operation);
+    QCOMPARE(refilled.size(), qt_way.size());
+    for (int i = 0; i < qt_way.size(); ++i) QCOMPARE(refilled[i], qt_way[i]);
+  }
+
+  // With an in-cell editor open, the refill is still taken and leaves what
+  // Qt's own change leaves: the editor open over its cell's new place with
+  // its text, cursor and selection, its commit landing in that cell; an
+  // editor in a removed column closed, nothing written elsewhere.
+  void same_as_qt_with_editor_data() {
+    QTest::addColumn<Editing>("editing");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("open");  // where the editor is afterwards (row,column), "": closed
+    const auto at = [](int row, int column) { return QPoint(column, row); };
+    QTest::newRow("columns inserted before the editor's")
+        << Editing{Editing::DoubleClick, at(7, 2)} << Operation([](CleverTableWidget& g) { g._change_columns(1, 2); })
+        << QStringLiteral("7,4");
+    QTest::newRow("column inserted after the editor's")
+        << Editing{Editing::DoubleClick, at(7, 1)} << Operation([](CleverTableWidget& g) { g._change_columns(3, 1); })
+        << QStringLiteral("7,1");
+    QTest::newRow("columns removed before the editor's")
+        << Editing{Editing::DoubleClick, at(8, 4)} << Operation([](CleverTableWidget& g) { g._change_columns(1, -2); })
+        << QStringLiteral("8,2");
+    QTest::newRow("the editor's column removed")
+        << Editing{Editing::DoubleClick, at(8, 2)} << Operation([](CleverTableWidget& g) { g._change_columns(1, -2); })
+        << QString();
+    QTest::newRow("formula cell edited, column inserted first")
+        << Editing{Editing::DoubleClick, at(9, 3)} << Operation([](CleverTableWidget& g) { g._change_columns(0, 1); })
+        << QStringLiteral("9,4");
+    QTest::newRow("editor opened by Tab, column added at the end")
+        << Editing{Editing::Tab, at(10, 4)} << Operation([](CleverTableWidget& g) { g._add_columns_at_end(); })
+        << QStringLiteral("10,4");
+    QTest::newRow("editor opened by Tab, empty column removed at the end")
+        << Editing{Editing::Tab, at(10, 2)} << Operation([](CleverTableWidget& g) { g._remove_columns_at_end(); })
+        << QStringLiteral("10,2");
+  }
+
+  void same_as_qt_with_editor() {
+    QFETCH(Editing, editing);
+    QFETCH(Operation, operation);
+    QFETCH(QString, open);
+    const QList<int> none;
+    const QStringList qt_way = run(1 << 30, none, QPoint(-1, -1), operation, editing);
+    QVERIFY2(qt_way.contains(QStringLiteral("editors at ") + open), qPrintable(qt_way.join(QLatin1Char('\n'))));
+    int rows_at_change = 0;
+    const QStringList refilled = run(0, none, QPoint(-1, -1), operation, editing, &rows_at_change);
+    // Qt changed the columns of the spare rows alone, not of all 40.
+    QVERIFY2(rows_at_change > 0 && rows_at_change < 40,
+             qPrintable(QStringLiteral("Qt changed the columns of %1 rows").arg(rows_at_change)));
     QCOMPARE(refilled.size(), qt_way.size());
     for (int i = 0; i < qt_way.size(); ++i) QCOMPARE(refilled[i], qt_way[i]);
   }

@@ -13,6 +13,10 @@
 // loaded), one of 10^6 rows full of values (a 10^6 x 2 CSV), and one left
 // 10^6 rows tall and empty past row 100 (the 10^6 x 2 CSV, then the
 // 100 x 12 one), each in a child process ("bench_window --keys KIND").
+//
+// Last the window widened, so that the input grid adds columns, while an
+// in-cell editor is open on B5, against the same resize without an editor,
+// at 10^5 and 10^6 rows ("bench_window --resize [SIZES]" runs it alone).
 #include <QApplication>
 #include <QChartView>
 #include <QDir>
@@ -21,6 +25,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +52,8 @@ namespace {
 
 // The sizes, unless given on the command line.
 const std::vector<int> kDefaultSizes = {10000, 100000, 1000000};
+// The sizes of the resize with an editor open.
+const std::vector<int> kEditorResizeSizes = {100000, 1000000};
 const char* const kSteps[] = {"load", "refresh", "tab", "plot", "polynomial", "nonlinear", "curve"};
 // "show plot tab" is the grid's own work (its deferred resize, flushed when
 // the window is drawn); the script has no such step.
@@ -362,6 +370,89 @@ int gridKeys(const QString& self) {
   return status;
 }
 
+// The child of the resize with an editor open: the window shows the input
+// grid with `csv` loaded; with `edit` an in-cell editor is open on B5 (a
+// double-click) holding "123". Then the window is widened, so that the grid
+// adds columns, timed up to the moment the event loop is idle again.
+// Prints the time; with `edit` the editor must still be open on B5 with its
+// text, and "45" and Return must leave B5 holding 12345.
+int resizeChild(const QString& csv, bool edit) {
+  Widget w;
+  w.ui->tabWidget->setCurrentIndex(0);
+  w.resize(1000, 700);
+  w.show();
+  if (!QTest::qWaitForWindowActive(&w)) return 1;
+  CleverTableWidget* grid = w.ui->inputTable;
+  grid->load_csv(csv);
+  settle();
+  grid->scrollToTop();
+  settle();
+  const QModelIndex b5 = grid->model()->index(4, 1);
+  const QPoint at = grid->visualRect(b5).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+  QPointer<QLineEdit> editor;
+  if (edit) {
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    editor = qobject_cast<QLineEdit*>(grid->indexWidget(b5));
+    if (!editor) {
+      std::fprintf(stderr, "no editor opened on B5\n");
+      return 1;
+    }
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("123"));
+  }
+  settle();
+  const int columns = grid->columnCount();
+  QElapsedTimer clock;
+  clock.start();
+  w.resize(1800, 700);
+  settle();
+  const double ms = clock.nsecsElapsed() / 1e6;
+  bool ok = grid->columnCount() > columns;
+  if (!ok) std::fprintf(stderr, "the grid added no column\n");
+  if (edit) {
+    if (!editor || grid->indexWidget(b5) != editor || editor->text() != QStringLiteral("123")) {
+      std::fprintf(stderr, "the editor on B5 did not stay open with its text\n");
+      return 1;
+    }
+    QTest::keyClicks(editor, QStringLiteral("45"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    const CleverTableWidgetItem* cell = asFormulaCell(grid->item(4, 1));
+    if (!cell || cell->rawText() != QStringLiteral("12345")) {
+      std::fprintf(stderr, "B5 does not hold the edit\n");
+      ok = false;
+    }
+  }
+  std::printf("resize %.3f\n", ms);
+  return ok ? 0 : 1;
+}
+
+// A resize that adds columns to a tall grid costs with an in-cell editor
+// open what it costs without one.
+int editorResize(const QString& self, const std::vector<int>& sizes) {
+  QTemporaryDir dir;
+  int status = 0;
+  std::printf("\nwindow widened while an in-cell editor is open on B5 (ms; the grid adds columns)\n");
+  std::printf("%9s %11s %11s   %s\n", "rows", "no editor", "editor", "goal: editor as no editor");
+  for (const int n : sizes) {
+    const QString csv = dir.filePath(QStringLiteral("resize_%1.csv").arg(n));
+    if (!writeCsv(csv, n)) return 1;
+    bool failed = false;
+    const auto time = [&](const char* edit) {
+      const Lines l = run(self, {QStringLiteral("--resize-child"), csv, QLatin1String(edit)}, kChildLimitMs, &failed);
+      return l.count(QStringLiteral("resize")) ? l.at(QStringLiteral("resize")) : -1.0;
+    };
+    const double p = time("0"), e = time("1");
+    const bool met = !failed && p >= 0 && e >= 0 && e <= 2 * p + 50;
+    if (!met) status = 1;
+    std::printf("%9d %11.1f %11.1f   %s\n", n, p, e, met ? "met" : "MISSED");
+    std::fflush(stdout);
+  }
+  return status;
+}
+
 struct KindCase {
   const char* key;
   const char* label;
@@ -472,8 +563,16 @@ int main(int argc, char** argv) {
   if (args.size() == 5 && args[1] == QLatin1String("--keys")) return keysChild(args[2], args[3], args[4]);
   // --keys: the grid's clicks and keys alone.
   if (args.size() == 2 && args[1] == QLatin1String("--keys")) return gridKeys(QApplication::applicationFilePath());
+  if (args.size() == 4 && args[1] == QLatin1String("--resize-child"))
+    return resizeChild(args[2], args[3] == QLatin1String("1"));
+  // --resize [SIZES]: the resize with an editor open alone.
+  const bool resize_only = args.size() >= 2 && args[1] == QLatin1String("--resize");
   std::vector<int> sizes;
-  for (int i = 1; i < args.size(); ++i) sizes.push_back(args[i].toInt());
-  const int status = parent(QApplication::applicationFilePath(), sizes.empty() ? kDefaultSizes : sizes);
-  return gridKeys(QApplication::applicationFilePath()) != 0 ? 1 : status;
+  for (int i = resize_only ? 2 : 1; i < args.size(); ++i) sizes.push_back(args[i].toInt());
+  if (resize_only)
+    return editorResize(QApplication::applicationFilePath(), sizes.empty() ? kEditorResizeSizes : sizes);
+  int status = parent(QApplication::applicationFilePath(), sizes.empty() ? kDefaultSizes : sizes);
+  if (gridKeys(QApplication::applicationFilePath()) != 0) status = 1;
+  if (editorResize(QApplication::applicationFilePath(), kEditorResizeSizes) != 0) status = 1;
+  return status;
 }
