@@ -1,10 +1,17 @@
 // The commands that push cells on (Move Right, Move Down, Insert Rows Above,
 // Insert Cols Left, and moving a block on the last line) at the grid's last
 // row and column: a non-empty cell that would leave the grid refuses the
-// command before any change; empty places beyond the limits go.
+// command before any change; empty places beyond the limits go. And the
+// memory check before a command that reshapes the grid counts the places of
+// the new shape, not only the cells it holds.
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
+#include "common/memoryfigure.h"
 #include "editfixture.h"
 #include "fitcore/limits.h"
 
@@ -209,6 +216,73 @@ class GridLimitsTest : public QObject {
     QCOMPARE(grid.columnCount(), colsAfter);
     QCOMPARE(cellText(grid.item(down ? r + 1 : r, down ? c : c + 1)), QStringLiteral("x"));
     QCOMPARE(cellText(grid.item(0, 0)), QStringLiteral("first"));
+  }
+
+  // Few values on many places: the values alone fit the memory left, the
+  // places of the shape the command gives the grid do not, so the command
+  // is refused for the shape, before any change.
+  void memoryShortForTheNewShape_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("room");      // beyond the reserve
+    QTest::addColumn<QString>("refusal");  // the box's start
+    // The grid: 4,000 x 200 places, 3 values. The shape each command gives
+    // it takes some 12.8 MB as bare pointers; the room left is some hundred
+    // times what the values, the lines added and their lists take (the
+    // load's table also holds a cell for each " " line, 2.3 MB as items).
+    QTest::newRow("move right") << "Move Right" << qint64{1'000'000}
+                                << QStringLiteral("警告: 表格过大，剩余内存不足，无法移动单元格");
+    QTest::newRow("move down") << "Move Down" << qint64{1'000'000}
+                               << QStringLiteral("警告: 表格过大，剩余内存不足，无法移动单元格");
+    QTest::newRow("transpose") << "transpose" << qint64{1'000'000}
+                               << QStringLiteral("警告: 表格过大，剩余内存不足，无法进行转置操作");
+    QTest::newRow("load") << "load" << qint64{4'000'000} << QStringLiteral("加载错误: ");
+  }
+  void memoryShortForTheNewShape() {
+    QFETCH(QString, command);
+    QFETCH(qint64, room);
+    QFETCH(QString, refusal);
+    constexpr int kRows = 4000, kCols = 200;
+    QVERIFY(room < qint64(kRows) * kCols * L::kLoadPlaceBytes / 3);
+    // A self-extending grid keeps its empty lines through a transpose.
+    CleverTableWidget grid(nullptr, 0, 0, true, true, command == QLatin1String("transpose"));
+    grid.setRowCount(kRows);
+    grid.setColumnCount(kCols);
+    grid.set_cell_text(0, 0, QStringLiteral("1"));
+    grid.set_cell_text(kRows - 1, 1, QStringLiteral("2"));
+    grid.set_cell_text(1, kCols - 1, QStringLiteral("3"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("corner.csv"));
+    if (command == QLatin1String("load")) {
+      // A table of the grid's height and one column more, 2 values: the
+      // grid's every place changes.
+      QByteArray bytes = QByteArray("7") + QByteArray(kCols, ',') + "\n";
+      for (int r = 1; r < kRows - 1; ++r) bytes += " \n";
+      bytes += QByteArray(kCols, ',') + "8\n";
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+      file.close();
+    }
+    // Rows 0..1 reach the last column; columns 0..1 the last row.
+    select(grid, 0, 0, 1, 1);
+    const auto before = items(grid);
+    const int rows = grid.rowCount(), cols = grid.columnCount();
+    MessageBoxWatch boxes;
+    {
+      const MemoryFigure figure(L::kLoadMemoryReserve + room);
+      if (command == QLatin1String("transpose"))
+        grid.transpose_table();
+      else if (command == QLatin1String("load"))
+        grid.load_csv(path);
+      else
+        grid._insert_operations(command);
+    }
+    QVERIFY(boxes.failures().isEmpty());
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY2(boxes.boxes().first().startsWith(refusal), qPrintable(boxes.boxes().first()));
+    QCOMPARE(grid.rowCount(), rows);
+    QCOMPARE(grid.columnCount(), cols);
+    QCOMPARE(items(grid), before);
   }
 };
 
