@@ -5,6 +5,8 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -68,7 +70,7 @@ bool moves(const QTableWidgetItem* item) { return item && !cellText(item).isEmpt
 // that move, each at its target, and the items in the target span that no
 // cell replaces. The sources lie within the target span: one search of it,
 // inside the filled extent (no item lies past it). With `list` null, only
-// counts them.
+// counts them; the list takes twice its writes' size meanwhile.
 qint64 shift_writes(const CleverTableWidget& grid, const Shift& shift, std::vector<Write>* list) {
   const auto [filled_rows, filled_cols] = grid.filled_extent();
   const int rows = std::min(grid.rowCount(), filled_rows);
@@ -77,10 +79,17 @@ qint64 shift_writes(const CleverTableWidget& grid, const Shift& shift, std::vect
   const int line_end = std::min(shift.last_line + 1, shift.vertical ? cols : rows);
   const auto at = [&](int line, int pos) { return shift.vertical ? grid.item(pos, line) : grid.item(line, pos); };
   const auto is_source = [&](int pos) { return pos >= shift.source_from && pos <= shift.source_to && pos < axis_end; };
+  // Down the rows, the places are visited in the rewrite's order along the
+  // axis, so that the moved cells and the emptied places each come in that
+  // order, apart, and are merged. Across the columns, row by row as the grid
+  // keeps its places; the writes are then put in order of their column.
+  std::vector<Write> moved;
   qint64 count = 0;
   const auto add = [&](int line, int pos, bool emptied, const QString& text) {
     ++count;
-    if (list) list->push_back({shift.vertical ? pos : line, shift.vertical ? line : pos, emptied, text});
+    if (list)
+      (shift.vertical && !emptied ? moved : *list)
+          .push_back({shift.vertical ? pos : line, shift.vertical ? line : pos, emptied, text});
   };
   const auto visit = [&](int line, int pos) {
     const QTableWidgetItem* it = at(line, pos);
@@ -91,24 +100,43 @@ qint64 shift_writes(const CleverTableWidget& grid, const Shift& shift, std::vect
     const int source = pos - shift.by;
     if (!is_source(source) || !moves(at(line, source))) add(line, pos, true, QString());
   };
-  // Row by row, as the grid keeps its places.
   const int to = std::min(shift.to, axis_end - 1);
   if (shift.vertical) {
-    for (int pos = shift.from; pos <= to; ++pos)
+    const int step = shift.backwards ? -1 : 1;
+    for (int pos = shift.backwards ? to : shift.from; pos >= shift.from && pos <= to; pos += step)
       for (int line = shift.first_line; line < line_end; ++line) visit(line, pos);
   } else {
     for (int line = shift.first_line; line < line_end; ++line)
       for (int pos = shift.from; pos <= to; ++pos) visit(line, pos);
   }
-  if (list) {
-    // The order of the place-by-place rewrite: along the axis (from the far
-    // end back when growing), and across it in line order.
-    const auto key = [&](const Write& w) {
-      const int pos = shift.vertical ? w.row : w.col;
-      const int line = shift.vertical ? w.col : w.row;
-      return std::make_pair(shift.backwards ? -pos : pos, line);
+  if (!list || (list->empty() && moved.empty())) return count;
+  // The order of the place-by-place rewrite: along the axis (from the far
+  // end back when growing), and across it in line order. No two writes
+  // share a place.
+  if (shift.vertical) {
+    const auto before = [&](const Write& a, const Write& b) {
+      return a.row != b.row ? (shift.backwards ? a.row > b.row : a.row < b.row) : a.col < b.col;
     };
-    std::sort(list->begin(), list->end(), [&](const Write& a, const Write& b) { return key(a) < key(b); });
+    std::vector<Write> emptied = std::move(*list);
+    list->clear();
+    list->reserve(emptied.size() + moved.size());
+    std::merge(std::make_move_iterator(emptied.begin()), std::make_move_iterator(emptied.end()),
+               std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()),
+               std::back_inserter(*list), before);
+  } else {
+    // Each column's writes in row order, as the rows were visited.
+    const auto [lo, hi] = std::minmax_element(list->begin(), list->end(),
+                                              [](const Write& a, const Write& b) { return a.col < b.col; });
+    const int first = lo->col, last = hi->col;
+    const auto slot = [&](const Write& w) {
+      return static_cast<std::size_t>(shift.backwards ? last - w.col : w.col - first);
+    };
+    std::vector<std::size_t> start(static_cast<std::size_t>(last - first) + 2, 0);
+    for (const Write& w : *list) ++start[slot(w) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<Write> ordered(list->size());
+    for (Write& w : *list) ordered[start[slot(w)]++] = std::move(w);
+    *list = std::move(ordered);
   }
   return count;
 }
@@ -123,7 +151,7 @@ bool prepare_shift(CleverTableWidget& grid, const Shift& shift, std::vector<Writ
   const qint64 count = shift_writes(grid, shift, nullptr);
   const qint64 added_lines = std::max<qint64>(shift.rows - rows, 0) + std::max<qint64>(shift.cols - cols, 0);
   const qint64 need = trelvo::reshape_bytes(rows, cols, shift.rows, shift.cols) +
-                      (added_lines + count) * L::kLoadItemBytes + count * qint64(sizeof(Write));
+                      (added_lines + count) * L::kLoadItemBytes + 2 * count * qint64(sizeof(Write));
   if (!trelvo::memory_allows(need)) {
     qDebug().noquote() << QStringLiteral("Shift refused: no memory left for %1 cells in a %2 x %3 grid")
                               .arg(count)
