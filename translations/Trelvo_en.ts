@@ -223,6 +223,18 @@
         <source>表格过大，剩余内存不足，无法移动单元格</source>
         <translation>The table is too large for the memory left; its cells cannot be shifted.</translation>
     </message>
+    <message>
+        <source>插入后表格将超出大小上限（%1 行、%2 列、共 %3 个单元格），末尾的空白行列不足以腾出位置，非空单元格将被移出表格，无法插入</source>
+        <translation>After the insertion the table would exceed its size limits (%1 rows, %2 columns, %3 cells in all): the empty rows and columns at its end cannot make room, and non-empty cells would be pushed off the table. Nothing was inserted.</translation>
+    </message>
+    <message>
+        <source>表格已达到大小上限，无法向下移动</source>
+        <translation>The table has reached its size limit; the cells cannot be moved down.</translation>
+    </message>
+    <message>
+        <source>表格已达到大小上限，无法向右移动</source>
+        <translation>The table has reached its size limit; the cells cannot be moved right.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteInsertDialog</name>

@@ -223,6 +223,18 @@
         <source>表格过大，剩余内存不足，无法移动单元格</source>
         <translation>表格过大，剩余内存不足，无法移动单元格</translation>
     </message>
+    <message>
+        <source>插入后表格将超出大小上限（%1 行、%2 列、共 %3 个单元格），末尾的空白行列不足以腾出位置，非空单元格将被移出表格，无法插入</source>
+        <translation>插入后表格将超出大小上限（%1 行、%2 列、共 %3 个单元格），末尾的空白行列不足以腾出位置，非空单元格将被移出表格，无法插入</translation>
+    </message>
+    <message>
+        <source>表格已达到大小上限，无法向下移动</source>
+        <translation>表格已达到大小上限，无法向下移动</translation>
+    </message>
+    <message>
+        <source>表格已达到大小上限，无法向右移动</source>
+        <translation>表格已达到大小上限，无法向右移动</translation>
+    </message>
 </context>
 <context>
     <name>DeleteInsertDialog</name>

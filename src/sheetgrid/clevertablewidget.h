@@ -226,18 +226,23 @@ class TRELVO_EXPORT CleverTableWidget : public QTableWidget {
   // What a block written into the grid leaves of the lines beyond it: a
   // paste keeps their cells, a load empties them.
   enum class Beyond { Kept, Cleared };
-  // The size (rows, columns) of the grid grown to hold `rows` x `cols`:
-  // where growing the present grid to it would pass the grid's limits, the
+  // The size (rows, columns) of the grid grown to hold `rows` x `cols`, with
+  // `more_rows` rows and `more_cols` columns then inserted within those
+  // (a whole-line insertion, which pushes the lines after it on): where
+  // growing the present grid to it would pass the grid's limits, the
   // trailing columns and then rows beyond `rows` x `cols` are not counted,
-  // as far as needed: with Kept only empty ones (such as the self-extension
-  // adds to fill the view), with Cleared any (the block empties them).
-  // make_room_for removes those lines, with their cells and header titles,
-  // when the result fits the limits, so that a paste of a block that fits on
-  // its own fits whatever the view's width, and a load of a table that fits
-  // on its own always does. The checks before a paste or load and the
-  // growth itself ask the same `beyond`.
-  std::pair<qint64, qint64> grown_size(qint64 rows, qint64 cols, Beyond beyond) const;
-  void make_room_for(qint64 rows, qint64 cols, Beyond beyond);
+  // as far as needed (columns for the column and cell limits, rows for the
+  // row and cell limits): with Kept only empty ones (such as the
+  // self-extension adds to fill the view), with Cleared any (the block
+  // empties them). make_room_for removes those lines, with their cells and
+  // header titles, when the result fits the limits, so that a paste of a
+  // block that fits on its own fits whatever the view's width, a load of a
+  // table that fits on its own always does, and an insertion or shift pushes
+  // only empty lines off the grid's end. The checks before a command and its
+  // growth ask the same arguments; the lines inserted are the caller's.
+  std::pair<qint64, qint64> grown_size(qint64 rows, qint64 cols, Beyond beyond, qint64 more_rows = 0,
+                                       qint64 more_cols = 0) const;
+  void make_room_for(qint64 rows, qint64 cols, Beyond beyond, qint64 more_rows = 0, qint64 more_cols = 0);
   // _change_columns at the end to reach `count` (>= 0) columns.
   void _set_column_count(int count);
   // Row count above which _change_columns refills the grid (tests and

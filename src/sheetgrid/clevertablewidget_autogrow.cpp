@@ -87,20 +87,26 @@ void CleverTableWidget::_add_rows_at_end() {
   if (trelvo::DebugLines::enabled()) qDebug().noquote() << QStringLiteral("Added new row %1 at end").arg(n);
 }
 
-std::pair<qint64, qint64> CleverTableWidget::grown_size(qint64 rows, qint64 cols, Beyond beyond) const {
+std::pair<qint64, qint64> CleverTableWidget::grown_size(qint64 rows, qint64 cols, Beyond beyond, qint64 more_rows,
+                                                        qint64 more_cols) const {
+  namespace L = trelvo::limits;
   const bool cleared = beyond == Beyond::Cleared;
   qint64 r = std::max<qint64>(rowCount(), rows);
   qint64 c = std::max<qint64>(columnCount(), cols);
-  while (c > cols && !trelvo::limits::fits_grid(r, c) && (cleared || col_is_empty(static_cast<int>(c) - 1))) --c;
-  while (r > rows && !trelvo::limits::fits_grid(r, c) && (cleared || row_is_empty(static_cast<int>(r) - 1))) --r;
-  return {r, c};
+  // Columns go only where they are what passes a limit (too many of them,
+  // or too many cells), rows for any limit.
+  const auto columns_pass = [&] { return c + more_cols > L::kMaxCols || (r + more_rows) * (c + more_cols) > L::kMaxCells; };
+  while (c > cols && columns_pass() && (cleared || col_is_empty(static_cast<int>(c) - 1))) --c;
+  while (r > rows && !L::fits_grid(r + more_rows, c + more_cols) && (cleared || row_is_empty(static_cast<int>(r) - 1)))
+    --r;
+  return {r + more_rows, c + more_cols};
 }
 
-void CleverTableWidget::make_room_for(qint64 rows, qint64 cols, Beyond beyond) {
-  const auto [r, c] = grown_size(rows, cols, beyond);
+void CleverTableWidget::make_room_for(qint64 rows, qint64 cols, Beyond beyond, qint64 more_rows, qint64 more_cols) {
+  const auto [r, c] = grown_size(rows, cols, beyond, more_rows, more_cols);
   if (!trelvo::limits::fits_grid(r, c)) return;
-  if (c < columnCount()) _set_column_count(static_cast<int>(c));
-  if (r < rowCount()) setRowCount(static_cast<int>(r));
+  if (c - more_cols < columnCount()) _set_column_count(static_cast<int>(c - more_cols));
+  if (r - more_rows < rowCount()) setRowCount(static_cast<int>(r - more_rows));
 }
 
 int CleverTableWidget::kept_lines(Qt::Orientation orientation) const {

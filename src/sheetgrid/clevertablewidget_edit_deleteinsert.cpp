@@ -5,12 +5,15 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 #include <optional>
 #include <vector>
 
 #include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
 #include "sheetgrid/deleteinsertdialog.h"
+#include "sheetgrid/io/table.h"
 #include "sheetgrid/memoryroom.h"
 #include "sheetgrid/slotguard.h"
 
@@ -32,7 +35,10 @@ const QString kInsertCols = QStringLiteral("Insert Cols Left");
 // places from..to along the axis are rewritten, in this order: each place
 // takes the text of the place `by` before it, when that one lies within
 // source_from..source_to, else it becomes empty. The grid takes the shape
-// rows x cols first (Move Right and Move Down grow it).
+// rows x cols first: Move Right and Move Down grow it, and where the limits
+// need it the trailing empty lines beyond the block's lines and the moved
+// cells go (make_room_for with room_rows x room_cols); a place the shape
+// leaves out is not written (it could only be empty).
 struct Shift {
   bool vertical = false;
   int first_line = 0;
@@ -45,6 +51,8 @@ struct Shift {
   bool backwards = false;
   qint64 rows = 0;
   qint64 cols = 0;
+  qint64 room_rows = 0;
+  qint64 room_cols = 0;
 };
 
 // A place the shift changes: a cell written with `text`, or one emptied.
@@ -62,7 +70,7 @@ bool moves(const QTableWidgetItem* item) { return item && !cellText(item).isEmpt
 // that move, each at its target, and the items in the target span that no
 // cell replaces. The sources lie within the target span: one search of it,
 // inside the filled extent (no item lies past it). With `list` null, only
-// counts them.
+// counts them; the list takes twice its writes' size meanwhile.
 qint64 shift_writes(const CleverTableWidget& grid, const Shift& shift, std::vector<Write>* list) {
   const auto [filled_rows, filled_cols] = grid.filled_extent();
   const int rows = std::min(grid.rowCount(), filled_rows);
@@ -71,10 +79,17 @@ qint64 shift_writes(const CleverTableWidget& grid, const Shift& shift, std::vect
   const int line_end = std::min(shift.last_line + 1, shift.vertical ? cols : rows);
   const auto at = [&](int line, int pos) { return shift.vertical ? grid.item(pos, line) : grid.item(line, pos); };
   const auto is_source = [&](int pos) { return pos >= shift.source_from && pos <= shift.source_to && pos < axis_end; };
+  // Down the rows, the places are visited in the rewrite's order along the
+  // axis, so that the moved cells and the emptied places each come in that
+  // order, apart, and are merged. Across the columns, row by row as the grid
+  // keeps its places; the writes are then put in order of their column.
+  std::vector<Write> moved;
   qint64 count = 0;
   const auto add = [&](int line, int pos, bool emptied, const QString& text) {
     ++count;
-    if (list) list->push_back({shift.vertical ? pos : line, shift.vertical ? line : pos, emptied, text});
+    if (list)
+      (shift.vertical && !emptied ? moved : *list)
+          .push_back({shift.vertical ? pos : line, shift.vertical ? line : pos, emptied, text});
   };
   const auto visit = [&](int line, int pos) {
     const QTableWidgetItem* it = at(line, pos);
@@ -85,24 +100,43 @@ qint64 shift_writes(const CleverTableWidget& grid, const Shift& shift, std::vect
     const int source = pos - shift.by;
     if (!is_source(source) || !moves(at(line, source))) add(line, pos, true, QString());
   };
-  // Row by row, as the grid keeps its places.
   const int to = std::min(shift.to, axis_end - 1);
   if (shift.vertical) {
-    for (int pos = shift.from; pos <= to; ++pos)
+    const int step = shift.backwards ? -1 : 1;
+    for (int pos = shift.backwards ? to : shift.from; pos >= shift.from && pos <= to; pos += step)
       for (int line = shift.first_line; line < line_end; ++line) visit(line, pos);
   } else {
     for (int line = shift.first_line; line < line_end; ++line)
       for (int pos = shift.from; pos <= to; ++pos) visit(line, pos);
   }
-  if (list) {
-    // The order of the place-by-place rewrite: along the axis (from the far
-    // end back when growing), and across it in line order.
-    const auto key = [&](const Write& w) {
-      const int pos = shift.vertical ? w.row : w.col;
-      const int line = shift.vertical ? w.col : w.row;
-      return std::make_pair(shift.backwards ? -pos : pos, line);
+  if (!list || (list->empty() && moved.empty())) return count;
+  // The order of the place-by-place rewrite: along the axis (from the far
+  // end back when growing), and across it in line order. No two writes
+  // share a place.
+  if (shift.vertical) {
+    const auto before = [&](const Write& a, const Write& b) {
+      return a.row != b.row ? (shift.backwards ? a.row > b.row : a.row < b.row) : a.col < b.col;
     };
-    std::sort(list->begin(), list->end(), [&](const Write& a, const Write& b) { return key(a) < key(b); });
+    std::vector<Write> emptied = std::move(*list);
+    list->clear();
+    list->reserve(emptied.size() + moved.size());
+    std::merge(std::make_move_iterator(emptied.begin()), std::make_move_iterator(emptied.end()),
+               std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()),
+               std::back_inserter(*list), before);
+  } else {
+    // Each column's writes in row order, as the rows were visited.
+    const auto [lo, hi] = std::minmax_element(list->begin(), list->end(),
+                                              [](const Write& a, const Write& b) { return a.col < b.col; });
+    const int first = lo->col, last = hi->col;
+    const auto slot = [&](const Write& w) {
+      return static_cast<std::size_t>(shift.backwards ? last - w.col : w.col - first);
+    };
+    std::vector<std::size_t> start(static_cast<std::size_t>(last - first) + 2, 0);
+    for (const Write& w : *list) ++start[slot(w) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<Write> ordered(list->size());
+    for (Write& w : *list) ordered[start[slot(w)]++] = std::move(w);
+    *list = std::move(ordered);
   }
   return count;
 }
@@ -115,9 +149,9 @@ bool prepare_shift(CleverTableWidget& grid, const Shift& shift, std::vector<Writ
   const qint64 rows = grid.rowCount();
   const qint64 cols = grid.columnCount();
   const qint64 count = shift_writes(grid, shift, nullptr);
-  const qint64 added_lines = (shift.rows - rows) + (shift.cols - cols);
+  const qint64 added_lines = std::max<qint64>(shift.rows - rows, 0) + std::max<qint64>(shift.cols - cols, 0);
   const qint64 need = trelvo::reshape_bytes(rows, cols, shift.rows, shift.cols) +
-                      (added_lines + count) * L::kLoadItemBytes + count * qint64(sizeof(Write));
+                      (added_lines + count) * L::kLoadItemBytes + 2 * count * qint64(sizeof(Write));
   if (!trelvo::memory_allows(need)) {
     qDebug().noquote() << QStringLiteral("Shift refused: no memory left for %1 cells in a %2 x %3 grid")
                               .arg(count)
@@ -132,16 +166,34 @@ bool prepare_shift(CleverTableWidget& grid, const Shift& shift, std::vector<Writ
   return true;
 }
 
-// Grows the grid to the shift's shape, then changes its places.
+// Gives the grid the shift's shape, then changes its places.
 void apply_shift(CleverTableWidget& grid, const Shift& shift, const std::vector<Write>& writes) {
+  grid.make_room_for(shift.room_rows, shift.room_cols, CleverTableWidget::Beyond::Kept);
   if (grid.rowCount() < shift.rows) grid.setRowCount(static_cast<int>(shift.rows));
   if (grid.columnCount() < shift.cols) grid._set_column_count(static_cast<int>(shift.cols));
   for (const Write& w : writes) {
+    if (w.row >= shift.rows || w.col >= shift.cols) continue;
     if (w.emptied)
       delete grid.takeItem(w.row, w.col);
     else
       grid.set_cell_text(w.row, w.col, w.text);
   }
+}
+
+// The refusal of an insertion or shift whose result, trailing empty lines
+// dropped, would still be a grid of rows x cols past the limits: a non-empty
+// cell would leave the grid.
+void refuse_past_limits(CleverTableWidget& grid, const QString& message, qint64 rows, qint64 cols) {
+  qDebug().noquote() << QStringLiteral("Insert refused: %1 would leave a %2 x %3 grid, past the grid limits")
+                            .arg(message)
+                            .arg(rows)
+                            .arg(cols);
+  QMessageBox::warning(&grid, CleverTableWidget::tr("警告"),
+                       CleverTableWidget::tr("插入后表格将超出大小上限（%1 行、%2 列、共 %3 个单元格），"
+                                             "末尾的空白行列不足以腾出位置，非空单元格将被移出表格，无法插入")
+                           .arg(L::kMaxRows)
+                           .arg(L::kMaxCols)
+                           .arg(L::kMaxCells));
 }
 
 }  // namespace
@@ -182,8 +234,8 @@ void CleverTableWidget::_delete_operations(const QString& message) {
     shift->by = up ? -h : -w;
     shift->source_from = shift->from - shift->by;
     shift->source_to = shift->to;
-    shift->rows = rowCount();
-    shift->cols = columnCount();
+    shift->rows = shift->room_rows = rowCount();
+    shift->cols = shift->room_cols = columnCount();
     if (!prepare_shift(*this, *shift, writes)) shift.reset();
   }
 
@@ -220,10 +272,24 @@ std::function<void()> CleverTableWidget::insert_whole_base_on_selection(const QS
     const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
     if (ranges.isEmpty()) return;
     const QTableWidgetSelectionRange r = ranges.first();
+    // The lines from the insertion on move on by the lines inserted; the
+    // grid's trailing empty lines go where the limits need it.
+    const bool rows = insert_type == QLatin1String("R");
+    const bool cols = insert_type == QLatin1String("C");
+    const qint64 room_rows = rows ? r.topRow() : r.bottomRow() + 1;
+    const qint64 room_cols = cols ? r.leftColumn() : r.rightColumn() + 1;
+    const qint64 more_rows = rows ? r.rowCount() : 0;
+    const qint64 more_cols = cols ? r.columnCount() : 0;
+    if (rows || cols) {
+      const auto [after_rows, after_cols] = grown_size(room_rows, room_cols, Beyond::Kept, more_rows, more_cols);
+      if (!trelvo::limits::fits_grid(after_rows, after_cols))
+        return refuse_past_limits(*this, rows ? kInsertRows : kInsertCols, after_rows, after_cols);
+    }
     BulkGuard bulk(*this);
-    if (insert_type == QLatin1String("R"))
+    if (rows || cols) make_room_for(room_rows, room_cols, Beyond::Kept, more_rows, more_cols);
+    if (rows)
       model()->insertRows(r.topRow(), r.rowCount());
-    else if (insert_type == QLatin1String("C"))
+    else if (cols)
       _change_columns(r.leftColumn(), r.columnCount());
     selected_col.reset();
     selected_row.reset();
@@ -248,19 +314,41 @@ void CleverTableWidget::_insert_operations(const QString& message) {
     // in the block's lines, move on; the grid grows to hold them.
     const int last = down ? _insert_add_row_helper(left, right) : _insert_add_col_helper(top, bottom);
     const int end = last + 1 + (down ? h : w);
-    shift.emplace();
-    shift->vertical = down;
-    shift->first_line = down ? left : top;
-    shift->last_line = down ? right : bottom;
-    shift->from = down ? top : left;
-    shift->to = end - 1;
-    shift->by = down ? h : w;
-    shift->source_from = shift->from;
-    shift->source_to = shift->to - shift->by;
-    shift->backwards = true;
-    shift->rows = down ? std::max(rowCount(), end) : rowCount();
-    shift->cols = down ? columnCount() : std::max(columnCount(), end);
-    if (!prepare_shift(*this, *shift, writes)) shift.reset();
+    // Past the limits only empty places may go: the grid then holds what the
+    // moved cells need (none when no cell holding content moves; 0 also
+    // stands for none), with trailing empty lines dropped as paste does.
+    const auto content_at = [&](int pos) {
+      for (int line = down ? left : top; line <= (down ? right : bottom); ++line)
+        if (!trelvo::io::is_empty_cell_text(cellText(down ? item(pos, line) : item(line, pos)))) return true;
+      return false;
+    };
+    const bool content_moves = last >= (down ? top : left) && (last > 0 || content_at(0));
+    const qint64 across = (down ? right : bottom) + 1;
+    qint64 room_axis = end;
+    auto shape = grown_size(down ? end : across, down ? across : end, Beyond::Kept);
+    if (!trelvo::limits::fits_grid(shape.first, shape.second)) {
+      room_axis = content_moves ? end : 0;
+      shape = grown_size(down ? room_axis : across, down ? across : room_axis, Beyond::Kept);
+    }
+    if (!trelvo::limits::fits_grid(shape.first, shape.second)) {
+      refuse_past_limits(*this, message, shape.first, shape.second);
+    } else {
+      shift.emplace();
+      shift->vertical = down;
+      shift->first_line = down ? left : top;
+      shift->last_line = down ? right : bottom;
+      shift->from = down ? top : left;
+      shift->to = end - 1;
+      shift->by = down ? h : w;
+      shift->source_from = shift->from;
+      shift->source_to = shift->to - shift->by;
+      shift->backwards = true;
+      shift->rows = shape.first;
+      shift->cols = shape.second;
+      shift->room_rows = down ? room_axis : across;
+      shift->room_cols = down ? across : room_axis;
+      if (!prepare_shift(*this, *shift, writes)) shift.reset();
+    }
   }
 
   BulkGuard bulk(*this);

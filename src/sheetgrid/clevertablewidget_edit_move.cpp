@@ -1,7 +1,9 @@
 // Moving the selected block by one cell: it trades places with the
 // neighbouring line, which comes to rest on the far side of the block.
+#include <QDebug>
 #include <QMessageBox>
 
+#include "fitcore/limits.h"
 #include "sheetgrid/clevertablewidget.h"
 
 namespace {
@@ -32,11 +34,28 @@ void move_block(CleverTableWidget& grid, Direction dir) {
     return;
   }
 
+  // A block on the last line takes one more line, past it: trailing empty
+  // lines beyond the block go where the limits need it; a grid that cannot
+  // take the line at all keeps the block where it is.
+  const bool grows_down = dir == Direction::Down && r.bottomRow() == grid.rowCount() - 1;
+  const bool grows_right = dir == Direction::Right && r.rightColumn() == grid.columnCount() - 1;
+  const qint64 room_rows = r.bottomRow() + 1 + (grows_down ? 1 : 0);
+  const qint64 room_cols = r.rightColumn() + 1 + (grows_right ? 1 : 0);
+  if (grows_down || grows_right) {
+    const auto [rows, cols] = grid.grown_size(room_rows, room_cols, CleverTableWidget::Beyond::Kept);
+    if (!trelvo::limits::fits_grid(rows, cols)) {
+      qDebug().noquote() << QStringLiteral("Move refused: a %1 x %2 grid would exceed the grid limits").arg(rows).arg(cols);
+      QMessageBox::warning(&grid, CleverTableWidget::tr("警告"),
+                           grows_down ? CleverTableWidget::tr("表格已达到大小上限，无法向下移动")
+                                      : CleverTableWidget::tr("表格已达到大小上限，无法向右移动"));
+      return;
+    }
+  }
+
   CleverTableWidget::BulkGuard bulk(grid);
-  if (dir == Direction::Down && r.bottomRow() == grid.rowCount() - 1)
-    grid.insertRow(grid.rowCount());
-  if (dir == Direction::Right && r.rightColumn() == grid.columnCount() - 1)
-    grid._change_columns(grid.columnCount(), 1);
+  if (grows_down || grows_right) grid.make_room_for(room_rows, room_cols, CleverTableWidget::Beyond::Kept);
+  if (grows_down) grid.insertRow(grid.rowCount());
+  if (grows_right) grid._change_columns(grid.columnCount(), 1);
 
   const int top = r.topRow(), bottom = r.bottomRow(), left = r.leftColumn(), right = r.rightColumn();
   const int dr = dir == Direction::Up ? -1 : dir == Direction::Down ? 1 : 0;

@@ -3,8 +3,9 @@
 // 100,000 rows holding numbers and texts, one row inserted into and deleted
 // from 100,000 rows, and clear, align, highlight and bold on 100,000 cells
 // right after a row was inserted or deleted above them, and the four cell
-// shifts on a loaded 2,477 x 2,477 CSV holding 401 numbers. Prints the times
-// (and the shifts' peak memory); exits non-zero when a case exceeds its
+// shifts on a loaded 2,477 x 2,477 CSV holding 401 numbers, and Move Left
+// and Move Up on a dense 100,000 x 10 table. Prints the times (and the
+// shifts' peak memory); exits non-zero when a case exceeds its
 // limit or gives a wrong result.
 #include <QApplication>
 #include <QClipboard>
@@ -257,6 +258,43 @@ bool bench_shifts() {
   return ok;
 }
 
+// Move Left of the first column and Move Up of the first row on a shown grid
+// of 100,000 x 10 cells, every one holding text: nearly every cell moves.
+bool bench_dense_shifts() {
+  constexpr int rows = 100000, cols = 10;
+  const auto text = [](int r, int c) { return QString::number(r * 100 + c); };
+  bool ok = true;
+  for (const bool up : {false, true}) {
+    CleverTableWidget grid;
+    grid.setRowCount(rows);
+    grid.setColumnCount(cols);
+    grid.resize(800, 600);
+    grid.show();
+    {
+      CleverTableWidget::BulkGuard bulk(grid);
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) grid.set_cell_text(r, c, text(r, c));
+    }
+    select_only(grid, up ? QTableWidgetSelectionRange(0, 0, 0, cols - 1) : QTableWidgetSelectionRange(0, 0, rows - 1, 0));
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    grid._delete_operations(up ? QStringLiteral("Move Up") : QStringLiteral("Move Left"));
+    const qint64 ms = t.elapsed();
+    bool right = grid.rowCount() == rows && grid.columnCount() == cols;
+    for (int r = 0; r < rows && right; r += 997)
+      for (int c = 0; c < cols; ++c) {
+        const int from_r = up ? r + 1 : r, from_c = up ? c : c + 1;
+        const bool moved = from_r < rows && from_c < cols;
+        right = right && (moved ? cellText(grid.item(r, c)) == text(from_r, from_c) : !grid.item(r, c));
+      }
+    right = right && !grid.item(rows - 1, cols - 1);
+    ok = report(up ? "Move Up on a dense 100,000 x 10 table" : "Move Left on a dense 100,000 x 10 table", ms, right,
+                QString(), 5000) && ok;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,5 +308,6 @@ int main(int argc, char** argv) {
   ok = bench_commands_after_move(true) && ok;
   ok = bench_commands_after_move(false) && ok;
   ok = bench_shifts() && ok;
+  ok = bench_dense_shifts() && ok;
   return ok ? 0 : 1;
 }

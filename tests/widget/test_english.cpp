@@ -136,6 +136,11 @@ TEST(TranslationFiles, HoldTheValueTemplatesAndRefusals) {
       {"CleverTableWidget", "表格过大，剩余内存不足，无法进行转置操作"},
       {"CleverTableWidget", "粘贴数据超出表格大小上限，无法粘贴"},
       {"CleverTableWidget", "粘贴数据行数超出表格大小上限，无法替换列"},
+      {"CleverTableWidget",
+       "插入后表格将超出大小上限（%1 行、%2 列、共 %3 个单元格），"
+       "末尾的空白行列不足以腾出位置，非空单元格将被移出表格，无法插入"},
+      {"CleverTableWidget", "表格已达到大小上限，无法向下移动"},
+      {"CleverTableWidget", "表格已达到大小上限，无法向右移动"},
   };
   QTranslator en, zh;
   ASSERT_TRUE(en.load(qmFile("en")));
