@@ -112,6 +112,9 @@ struct WriterReport {
 }
 
 [[noreturn]] void run_writer(int report_fd, const char* file, char* tmpdir, const PreparedSheet& sheet) noexcept {
+  // A crash ends the child at once: the parent's handlers (a host's fault
+  // handler, a test framework's stack dump) do not run here.
+  for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) ::signal(sig, SIG_DFL);
   const auto finish = [report_fd](int step, lxw_error err) { finish_writer(report_fd, step, err); };
   lxw_workbook_options options{};
   options.tmpdir = tmpdir;
@@ -132,10 +135,11 @@ QString signal_name(int sig) {
   return name ? QStringLiteral("SIG%1").arg(QLatin1String(name)) : QString::number(sig);
 }
 
-// Writes the workbook to `file` in a child process and throws IoError
-// unless it reports success. The library goes on after a failed allocation
-// (and may then crash), so whatever the child does, the save itself only
-// fails: a child ended by a signal or without its report is a failed save.
+// Writes the workbook to the temporary file of `target` in a child process
+// and throws IoError unless the child reports success. The library goes on
+// after a failed allocation (and may then crash), so whatever the child
+// does, the save itself only fails: a child ended by a signal or without
+// its report is a failed save.
 void write_in_child(const AtomicFile& target, const PreparedSheet& sheet) {
   const QByteArray file = QFile::encodeName(target.tempPath());
   // libxlsxwriter's own scratch files go beside the target too, not to a /tmp that may be full.
