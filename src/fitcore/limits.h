@@ -49,6 +49,37 @@ inline constexpr std::int64_t kLoadPlaceBytes = 16;
 inline constexpr std::int64_t kLoadItemBytes = 512;
 inline constexpr std::int64_t kLoadMemoryReserve = 128LL * 1024 * 1024;
 
+// The memory a save needs, as its check estimates it before it starts
+// (against the same reserve): bytes per place of the content rectangle (the
+// cell texts handed to the writer, their data shared with the cells), and
+// for each format's work bytes per filled cell and per UTF-16 unit of its
+// text, a unit taken at its widest in UTF-8 (three bytes). Set from the
+// growth of the resident size and of the address space measured on saves of
+// 10,000 to 400,000 rows of short numbers, of texts of 70 characters, of one
+// repeated text and of texts of 2,000 characters: the estimates come to 1.2
+// to 2 times what those saves took (up to 4 times for long texts of ASCII
+// characters).
+// - CSV: the file's text built whole, as UTF-16 and then as UTF-8 (2.9
+//   bytes a unit measured), a place taking two units (a blank and a comma);
+// - XLS: the BIFF stream and the file around it, with the table of shared
+//   strings (123 bytes a cell and 3.6 a unit measured);
+// - XLSX, writing: each cell's escaped UTF-8 text prepared for the workbook
+//   library (16 bytes a cell and the text), and the library's own cell and
+//   shared string, which hold the text twice (118 bytes a cell of one
+//   repeated text, 204 of distinct numbers, 347 of 70 characters);
+// - XLSX, the check that loads the file back once the library is done (81
+//   bytes a cell and 4.1 a unit measured).
+struct SaveBytes {
+  std::int64_t per_place;
+  std::int64_t per_cell;
+  std::int64_t per_unit;
+};
+inline constexpr std::int64_t kSavePlaceBytes = 32;
+inline constexpr SaveBytes kSaveCsvBytes{14, 0, 7};
+inline constexpr SaveBytes kSaveXlsBytes{0, 160, 6};
+inline constexpr SaveBytes kSaveXlsxWriterBytes{0, 16 + 216, 3 + 2 * 3};
+inline constexpr SaveBytes kSaveXlsxCheckBytes{0, 96, 6};
+
 // Longest cell text the XLSX reader accepts (a shared or inline string, in
 // UTF-16 units, after its escapes are resolved).
 inline constexpr std::size_t kMaxCellTextUnits = 32'767 * 4;

@@ -182,15 +182,31 @@ void load_table(CleverTableWidget& grid, const QString& path, TableKind kind,
   }
 }
 
+// A failed allocation inside Qt or the workbook library ends the process
+// rather than failing the save: the save is refused before it starts when
+// its estimated memory (save_bytes: the rectangle's places, and the grid's
+// filled cells and their text, at most what the rectangle holds) and the
+// reserve exceed what the process may still take.
+void check_save_memory(const CleverTableWidget& grid, trelvo::SaveFormat format, int last_row, int last_col) {
+  const qint64 places = last_row < 0 ? 0 : (qint64{last_row} + 1) * (std::max(last_col, 0) + qint64{1});
+  const CleverTableWidget::Content content = grid.content();
+  const qint64 need = trelvo::save_bytes(format, places, content.filled, content.units);
+  qint64 room = -1;
+  if (!trelvo::memory_allows(need, &room))
+    throw IoError(QStringLiteral("The save needs about %1 MiB, more than the %2 MiB of memory left")
+                      .arg((need + trelvo::limits::kLoadMemoryReserve) >> 20).arg(room >> 20));
+}
+
 // The save template shared by the three formats: the content rectangle's
 // cell texts, as the extent stands, handed to `write`.
-void save_table(CleverTableWidget& grid, const QString& path,
+void save_table(CleverTableWidget& grid, const QString& path, trelvo::SaveFormat format,
                 const std::function<void(const QString&, const TextRows&)>& write) {
   if (path.isEmpty()) return;
   try {
-    TextRows rows;
     const int last_row = grid.max_content_row;
     const int last_col = grid.max_content_col;
+    check_save_memory(grid, format, last_row, last_col);
+    TextRows rows;
     // A grid without columns still has its row 0: one record of no values.
     if (last_row >= 0) {
       rows.reserve(static_cast<std::size_t>(last_row) + 1);
@@ -261,8 +277,8 @@ void CleverTableWidget::load_excel(const QString& path) {
       [](const Table& t) { return t.empty(); });
 }
 
-void CleverTableWidget::save_csv(const QString& path) { save_table(*this, path, trelvo::io::write_csv); }
+void CleverTableWidget::save_csv(const QString& path) { save_table(*this, path, trelvo::SaveFormat::Csv, trelvo::io::write_csv); }
 
-void CleverTableWidget::save_excel(const QString& path) { save_table(*this, path, trelvo::io::write_xlsx); }
+void CleverTableWidget::save_excel(const QString& path) { save_table(*this, path, trelvo::SaveFormat::Xlsx, trelvo::io::write_xlsx); }
 
-void CleverTableWidget::save_excel03(const QString& path) { save_table(*this, path, trelvo::io::write_xls); }
+void CleverTableWidget::save_excel03(const QString& path) { save_table(*this, path, trelvo::SaveFormat::Xls, trelvo::io::write_xls); }

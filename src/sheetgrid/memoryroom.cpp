@@ -67,6 +67,27 @@ qint64 reshape_bytes(qint64 rows_now, qint64 cols_now, qint64 rows, qint64 cols)
   return rebuilt ? rows * cols * limits::kLoadPlaceBytes : 0;
 }
 
+namespace {
+
+qint64 cost(const limits::SaveBytes& bytes, qint64 places, qint64 cells, qint64 units) {
+  return places * bytes.per_place + cells * bytes.per_cell + units * bytes.per_unit;
+}
+
+}  // namespace
+
+qint64 save_bytes(SaveFormat format, qint64 places, qint64 cells, qint64 units) {
+  namespace L = limits;
+  qint64 work = 0;
+  switch (format) {
+    case SaveFormat::Csv: work = cost(L::kSaveCsvBytes, places, cells, units); break;
+    case SaveFormat::Xls: work = cost(L::kSaveXlsBytes, places, cells, units); break;
+    case SaveFormat::Xlsx:
+      work = std::max(cost(L::kSaveXlsxWriterBytes, places, cells, units), cost(L::kSaveXlsxCheckBytes, places, cells, units));
+      break;
+  }
+  return places * L::kSavePlaceBytes + work;
+}
+
 void set_memory_room_source(std::function<qint64()> source) { room_source() = std::move(source); }
 
 }  // namespace trelvo

@@ -32,6 +32,17 @@ bool memory_allows(qint64 need, qint64* room = nullptr);
 // counts the places so.
 qint64 reshape_bytes(qint64 rows_now, qint64 cols_now, qint64 rows, qint64 cols);
 
+// The table file formats a save writes.
+enum class SaveFormat { Csv, Xlsx, Xls };
+
+// The memory a save in `format` needs, as estimated, to write a content
+// rectangle of `places` places whose filled cells are `cells`, holding
+// `units` UTF-16 units of text (as cellText gives them): the rectangle's
+// texts handed to the writer and the format's own work (for a workbook, the
+// larger of its writing and of the check that loads it back, which runs
+// after it). Every save asks it before it starts (memory_allows).
+qint64 save_bytes(SaveFormat format, qint64 places, qint64 cells, qint64 units);
+
 // Replaces the system's figure behind memory_room() with `source` (an empty
 // function puts the system's back). The program never calls it: it is the
 // tests' one way to give the check the figure they are about, or one that

@@ -4,7 +4,8 @@
 // (check_written_xlsx, a load of the file through the reader and the
 // comparison of its cells), and the reader's full read of the same file
 // alone, each in a child of its own so that its
-// peak memory is its own. Prints seconds and peak resident MiB; the goal is
+// peak memory is its own. Prints seconds and peak resident MiB (and that of
+// the process the workbook library writes in, where there is one); the goal is
 // a save within 1.3x of the same save without its check. Every save, check
 // and read must succeed (the grids lie within the limits, and a saved grid
 // loads again): one refused is marked UNEXPECTED and makes the bench exit
@@ -29,6 +30,7 @@ using trelvo::io::TextRows;
 struct Measure {
   double seconds = -1;
   double peak_mib = 0;
+  double children_peak_mib = 0;  // the largest process the work waited for
   bool ok = false;
 };
 
@@ -52,6 +54,8 @@ Measure in_child(const std::function<void()>& work) {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     m.peak_mib = usage.ru_maxrss / 1024.0;
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    m.children_peak_mib = usage.ru_maxrss / 1024.0;
     if (::write(fds[1], &m, sizeof m) != sizeof m) ::_exit(2);
     ::_exit(0);
   }
@@ -65,8 +69,9 @@ Measure in_child(const std::function<void()>& work) {
 }
 
 void print(const char* what, const Measure& m) {
-  std::printf("  %-44s %7.2f s %7.0f MiB peak%s\n", what, m.seconds, m.peak_mib,
-              m.ok ? "" : "  UNEXPECTED: refused or failed");
+  std::printf("  %-44s %7.2f s %7.0f MiB peak", what, m.seconds, m.peak_mib);
+  if (m.children_peak_mib > 0) std::printf(" (its writer process %.0f MiB)", m.children_peak_mib);
+  std::printf("%s\n", m.ok ? "" : "  UNEXPECTED: refused or failed");
 }
 
 bool bench(const char* name, const TextRows& rows) {

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "common/memoryfigure.h"
 #include "common/workbookparts.h"
@@ -29,6 +30,7 @@
 using trelvo::test::ModalGuard;
 using trelvo::test::Modals;
 using trelvo::test::snapshot;
+using trelvo::test::writeBytes;
 
 namespace {
 
@@ -147,6 +149,23 @@ void set_grid_read_back_hook(trelvo::io::ReadBackHook hook) {
   ::dlclose(grid);
 }
 
+// The text the short-of-memory saves put in cell (r, c) of their grid: a
+// number of its own, or one of ten numbers (which the workbook library
+// stores once each, so that its cells take the most of its memory).
+QString numberAt(int r, int c, bool repeated) {
+  return QString::number(repeated ? (r + c) % 10 : r * 8 + c) + QStringLiteral(".5");
+}
+
+// The first sheet or the records of a saved file, as the loaders read it.
+trelvo::io::Table readTable(Format f, const QString& path) {
+  switch (f) {
+    case Format::Csv: return trelvo::io::read_csv(path);
+    case Format::Xlsx: return trelvo::io::XlsxReader(path).readSheet(0);
+    case Format::Xls: return trelvo::io::XlsReader(path).readSheet(0);
+  }
+  return {};
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Format)
@@ -160,6 +179,30 @@ class GridHostileFilesTest : public QObject {
     const QString folder = dir_.filePath(QStringLiteral("f%1").arg(++n_));
     QDir().mkpath(folder);
     return folder;
+  }
+
+  // A grid of 60,000 rows of 8 numbers (numberAt), made once for the rows
+  // that ask for it in turn.
+  static constexpr int kTallRows = 60'000;
+  static constexpr int kTallCols = 8;
+  std::unique_ptr<CleverTableWidget> tall_;
+  bool tallRepeated_ = false;
+  CleverTableWidget& tallGrid(bool repeated) {
+    if (tall_ && tallRepeated_ == repeated) return *tall_;
+    tall_.reset();
+    tallRepeated_ = repeated;
+    const QString path = freshFolder() + QStringLiteral("/tall.csv");
+    QByteArray bytes;
+    for (int r = 0; r < kTallRows; ++r) {
+      for (int c = 0; c < kTallCols; ++c) bytes += (c ? "," : "") + numberAt(r, c, repeated).toLatin1();
+      bytes += "\n";
+    }
+    writeBytes(path, bytes);
+    tall_ = std::make_unique<CleverTableWidget>();
+    ModalGuard guard;
+    tall_->load_csv(path);
+    tall_->get_max_content_pos();
+    return *tall_;
   }
 
  private slots:
@@ -446,6 +489,128 @@ class GridHostileFilesTest : public QObject {
     }, 200);
     QCOMPARE(end.status, -1);
     QVERIFY2(end.failure.contains(QStringLiteral("past its deadline")), qPrintable(end.failure));
+  }
+
+  // A save short of memory never ends the process: with the address space
+  // capped after the grid was filled, each save either fails with the box,
+  // the old file as it was, or saves a file that loads back with every
+  // cell. The cap holds in a child of its own, so that a save that crashes
+  // fails its row and the other tests keep their memory. In the rows where
+  // the save's check reads the system's figure, a save is refused before it
+  // starts where the cap leaves too little room; where the check is given
+  // plenty, the writers themselves run out, and must fail cleanly (the
+  // workbook library goes on after a failed allocation).
+  void savesUnderAddressSpaceLimit_data() {
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<bool>("repeated");  // the grid holds ten numbers over and over (numberAt)
+    QTest::addColumn<int>("roomMiB");  // address space left above the child's present size
+    QTest::addColumn<bool>("checkSeesRoom");  // the check reads the system's figure, not plenty
+    for (Format f : {Format::Csv, Format::Xlsx, Format::Xls}) {
+      const QByteArray s = suffix(f).mid(1).toLatin1();
+      for (int room : {16, 128, 256, 1024})
+        QTest::addRow("%s: %d MiB of room", s.constData(), room) << f << false << room << true;
+      for (int room : {16, 40, 64, 96})
+        QTest::addRow("%s: %d MiB of room, the check given plenty", s.constData(), room) << f << false << room << false;
+    }
+    // Which room makes the workbook library's own allocations fail first
+    // depends on what the heap holds free: these rows come close together.
+    for (int room = 16; room <= 40; room += 2)
+      QTest::addRow("xlsx of ten numbers: %d MiB of room, the check given plenty", room)
+          << Format::Xlsx << true << room << false;
+  }
+  void savesUnderAddressSpaceLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than any cap here, so RLIMIT_AS cannot be used");
+#endif
+    QFETCH(Format, format);
+    QFETCH(bool, repeated);
+    QFETCH(int, roomMiB);
+    QFETCH(bool, checkSeesRoom);
+    CleverTableWidget& grid = tallGrid(repeated);
+    QCOMPARE(grid.max_content_row, kTallRows - 1);
+    QCOMPARE(grid.max_content_col, kTallCols - 1);
+    const QString folder = freshFolder();
+    const QString path = folder + QStringLiteral("/old") + suffix(format);
+    const QByteArray old("old bytes\r\n");
+    QVERIFY(writeBytes(path, old));
+    enum Outcome { kFailed = 10, kSaved = 11 };
+    const ChildEnd end = inChild([&] {
+      // A crash ends the child at once, to be reported by its signal, not
+      // after the test framework's stack dump.
+      for (const int sig : {SIGSEGV, SIGBUS, SIGABRT}) ::signal(sig, SIG_DFL);
+      if (checkSeesRoom) trelvo::set_memory_room_source({});
+      const qint64 size = vmSize();
+      rlimit limit{};
+      if (size <= 0 || ::getrlimit(RLIMIT_AS, &limit) != 0) return 3;
+      limit.rlim_cur = static_cast<rlim_t>(size + qint64(roomMiB) * 1024 * 1024);
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+      Modals modals;
+      ModalGuard guard(modals.action());
+      save(grid, format, path);
+      if (!guard.failures().isEmpty() || modals.boxes.size() != 1) return 4;
+      // The grid as it was.
+      if (grid.rowCount() != kTallRows || cellText(grid.item(kTallRows - 1, kTallCols - 1)) !=
+                                              numberAt(kTallRows - 1, kTallCols - 1, repeated))
+        return 5;
+      if (modals.boxes[0].startsWith(kSaveFailed)) return int{kFailed};
+      return modals.boxes[0] == QStringLiteral("保存成功\n文件已保存至：") + path ? int{kSaved} : 6;
+    });
+    QVERIFY2(end.failure.isEmpty(), qPrintable(end.failure));
+    QVERIFY2(end.status == kFailed || end.status == kSaved, qPrintable(QString::number(end.status)));
+    QCOMPARE(filesIn(folder), QStringList{QFileInfo(path).fileName()});
+    if (end.status == kFailed) {
+      QCOMPARE(trelvo::test::readBytes(path), old);
+      return;
+    }
+    const trelvo::io::Table table = readTable(format, path);
+    QCOMPARE(qsizetype(table.cells.size()), qsizetype{kTallRows} * kTallCols);
+    for (const trelvo::io::Cell& cell : table.cells)
+      if (cell.text != numberAt(cell.row, cell.col, repeated))
+        QFAIL(qPrintable(QStringLiteral("(%1, %2) loads back as %3").arg(cell.row).arg(cell.col).arg(cell.text)));
+  }
+
+  // The save's check reads the figure the system gives for the room left: a
+  // save whose estimate and the reserve pass it fails before any file is
+  // written, and the box names both figures.
+  void saveMeasuredAgainstMemoryFigure_data() {
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<bool>("saves");
+    for (Format f : {Format::Csv, Format::Xlsx, Format::Xls}) {
+      const QByteArray s = suffix(f).mid(1).toLatin1();
+      QTest::addRow("%s: 100 MiB left, below the reserve", s.constData()) << f << (qint64{100} << 20) << false;
+      QTest::addRow("%s: the reserve left and not a byte more", s.constData())
+          << f << qint64{trelvo::limits::kLoadMemoryReserve} << false;
+      QTest::addRow("%s: 129 MiB left", s.constData()) << f << (qint64{129} << 20) << true;
+    }
+  }
+  void saveMeasuredAgainstMemoryFigure() {
+    QFETCH(Format, format);
+    QFETCH(qint64, room);
+    QFETCH(bool, saves);
+    const QString folder = freshFolder();
+    const QString path = folder + QStringLiteral("/old") + suffix(format);
+    const QByteArray old("old bytes\r\n");
+    QVERIFY(writeBytes(path, old));
+    CleverTableWidget grid;
+    trelvo::test::fillGrid(grid, 2, 2, QStringLiteral("new"));
+    grid.get_max_content_pos();
+    const trelvo::test::MemoryFigure figure(room);
+    Modals modals;
+    ModalGuard guard(modals.action());
+    save(grid, format, path);
+    QVERIFY2(guard.failures().isEmpty(), qPrintable(guard.failures().join("; ")));
+    QCOMPARE(modals.boxes.size(), 1);
+    if (saves) {
+      QCOMPARE(modals.boxes[0], QStringLiteral("保存成功\n文件已保存至：") + path);
+      QCOMPARE(readTable(format, path).cells.size(), std::size_t{4});
+      return;
+    }
+    QVERIFY2(modals.boxes[0].startsWith(kSaveFailed), qPrintable(modals.boxes[0]));
+    const QString reason = QStringLiteral("The save needs about 128 MiB, more than the %1 MiB of memory left").arg(room >> 20);
+    QVERIFY2(modals.boxes[0].contains(reason), qPrintable(modals.boxes[0]));
+    QCOMPARE(trelvo::test::readBytes(path), old);
+    QCOMPARE(filesIn(folder), QStringList{QFileInfo(path).fileName()});
   }
 
   // A save that fails shows "保存错误", never "保存成功", and the old file

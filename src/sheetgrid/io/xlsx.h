@@ -84,6 +84,9 @@ class XlsxReader {
 // characters, U+FFFE, U+FFFF and a literal "_x000D_" read back as written;
 // each literal _xHHHH_ and each U+FFFE or U+FFFF counts 6 characters more
 // towards the 32767, for its escape.
+// The workbook library writes in a forked child process (it may crash after
+// a failed allocation): a child that fails, ends by a signal or gives no
+// result throws IoError, leaving no file behind, and never ends the caller.
 void write_xlsx(const QString& path, const TextRows& rows);
 
 }  // namespace trelvo::io
