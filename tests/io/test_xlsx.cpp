@@ -336,6 +336,17 @@ TEST_F(XlsxWrite, ColumnPastTheLastIsRefused) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
+// The rows of the small real save the check's tests tamper with, and that
+// save's bytes.
+const TextRows kSmallSaveRows = {{"abc", "x"}, {"", "7"}};
+QByteArray small_save() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.xlsx");
+  trelvo::io::write_xlsx(path, kSmallSaveRows);
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The check of a save passes a workbook only when it loads back as
 // written. Each file is a real save with one member changed and the archive
 // rebuilt, sizes and CRCs right, so that only the load can tell.
@@ -363,13 +374,9 @@ const TamperedSave kTampered[] = {
 class XlsxWriteCheck : public ::testing::TestWithParam<TamperedSave> {};
 
 TEST_P(XlsxWriteCheck, SaveThatLoadsBackOtherwiseFails) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("out.xlsx");
-  const TextRows rows = {{"abc", "x"}, {"", "7"}};
-  trelvo::io::write_xlsx(path, rows);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray saved = file.readAll();
+  const TextRows& rows = kSmallSaveRows;
+  const QByteArray saved = small_save();
+  ASSERT_FALSE(saved.isEmpty());
   EXPECT_NO_THROW(trelvo::io::check_written_xlsx(saved, rows));
 
   trelvo::io::ZipReader zip(saved, 1 << 30);
@@ -397,13 +404,9 @@ INSTANTIATE_TEST_SUITE_P(Files, XlsxWriteCheck, ::testing::ValuesIn(kTampered),
 // The members the load reads through are checked by it: a save whose sheet
 // or shared strings hold a wrong CRC-32 fails.
 TEST(XlsxWriteCheckMembers, WrongCrcOfAMemberTheLoadReads) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("out.xlsx");
-  const TextRows rows = {{"abc", "x"}, {"", "7"}};
-  trelvo::io::write_xlsx(path, rows);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray saved = file.readAll();
+  const TextRows& rows = kSmallSaveRows;
+  const QByteArray saved = small_save();
+  ASSERT_FALSE(saved.isEmpty());
   for (const char* wrong : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
     trelvo::io::ZipReader zip(saved, 1 << 30);
     std::vector<trelvo::test::ZipMember> members;
@@ -504,14 +507,11 @@ void PrintTo(const DamagedSaveMember& d, std::ostream* os) { *os << d.member << 
 class XlsxWriteCheckUnreadMembers : public ::testing::TestWithParam<DamagedSaveMember> {};
 
 TEST_P(XlsxWriteCheckUnreadMembers, DamagedMemberFailsTheCheck) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("out.xlsx");
-  const TextRows rows = {{"abc", "x"}, {"", "7"}};
-  trelvo::io::write_xlsx(path, rows);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const TextRows& rows = kSmallSaveRows;
+  const QByteArray saved = small_save();
+  ASSERT_FALSE(saved.isEmpty());
   const QString member = QLatin1String(GetParam().member);
-  const QByteArray damaged = save_with_member(file.readAll(), member, GetParam().damage->damage);
+  const QByteArray damaged = save_with_member(saved, member, GetParam().damage->damage);
   const std::string fault = QString::fromLatin1(GetParam().damage->fault).arg(member).toStdString();
   try {
     trelvo::io::check_written_xlsx(damaged, rows);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -49,6 +50,15 @@ inline QString dump(const QTableWidget& grid) {
     rows << cells.join(QLatin1Char(','));
   }
   return rows.join(QStringLiteral(" / "));
+}
+
+// The cells holding an item: (row, column) -> text.
+inline QMap<std::pair<int, int>, QString> items(const QTableWidget& grid) {
+  QMap<std::pair<int, int>, QString> out;
+  for (int r = 0; r < grid.rowCount(); ++r)
+    for (int c = 0; c < grid.columnCount(); ++c)
+      if (const QTableWidgetItem* it = grid.item(r, c)) out[{r, c}] = cellText(it);
+  return out;
 }
 
 inline void select(QTableWidget& grid, int top, int left, int bottom, int right) {

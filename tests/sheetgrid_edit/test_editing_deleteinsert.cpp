@@ -34,15 +34,6 @@ ModalGuard::Action choose(const QString& text) {
   };
 }
 
-// The cells holding an item: (row, column) -> text.
-QMap<std::pair<int, int>, QString> items(const QTableWidget& grid) {
-  QMap<std::pair<int, int>, QString> out;
-  for (int r = 0; r < grid.rowCount(); ++r)
-    for (int c = 0; c < grid.columnCount(); ++c)
-      if (const QTableWidgetItem* it = grid.item(r, c)) out[{r, c}] = cellText(it);
-  return out;
-}
-
 // A grid of texts shifted place by place, as the shifts are defined: every
 // place of the span a shift passes over is written, each with the text its
 // source shows (a formula's result) or "" (no source, or one without an

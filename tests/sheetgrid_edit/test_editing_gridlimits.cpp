@@ -20,15 +20,6 @@ namespace L = trelvo::limits;
 
 namespace {
 
-// The cells holding an item: (row, column) -> text.
-QMap<std::pair<int, int>, QString> items(const QTableWidget& grid) {
-  QMap<std::pair<int, int>, QString> out;
-  for (int r = 0; r < grid.rowCount(); ++r)
-    for (int c = 0; c < grid.columnCount(); ++c)
-      if (const QTableWidgetItem* it = grid.item(r, c)) out[{r, c}] = cellText(it);
-  return out;
-}
-
 // The cells holding an item near both ends of the grid's `vertical` axis
 // (the first and the last 16 places of each line across): (row, column) ->
 // text. A sparse tall grid is read where its values are, not place by place.
