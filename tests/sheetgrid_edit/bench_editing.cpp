@@ -41,15 +41,16 @@ bool report(const char* what, qint64 ms, bool right, const QString& extra, qint6
 }
 
 // A shown, editable grid of `rows` rows and `cols` columns, every cell
-// holding its row number.
-void fill_grid(CleverTableWidget& grid, int rows, int cols) {
+// holding `text(row, column)` (by default its row number).
+void fill_grid(CleverTableWidget& grid, int rows, int cols,
+               const std::function<QString(int, int)>& text = [](int r, int) { return QString::number(r); }) {
   grid.setRowCount(rows);
   grid.setColumnCount(cols);
   grid.resize(800, 600);
   grid.show();
   CleverTableWidget::BulkGuard bulk(grid);
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) grid.set_cell_text(r, c, QString::number(r));
+    for (int c = 0; c < cols; ++c) grid.set_cell_text(r, c, text(r, c));
   grid.renumber_header();
 }
 
@@ -266,15 +267,7 @@ bool bench_dense_shifts() {
   bool ok = true;
   for (const bool up : {false, true}) {
     CleverTableWidget grid;
-    grid.setRowCount(rows);
-    grid.setColumnCount(cols);
-    grid.resize(800, 600);
-    grid.show();
-    {
-      CleverTableWidget::BulkGuard bulk(grid);
-      for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) grid.set_cell_text(r, c, text(r, c));
-    }
+    fill_grid(grid, rows, cols, text);
     select_only(grid, up ? QTableWidgetSelectionRange(0, 0, 0, cols - 1) : QTableWidgetSelectionRange(0, 0, rows - 1, 0));
     QApplication::processEvents();
     QElapsedTimer t;
